@@ -1,0 +1,1 @@
+"""Turns the sources in art/ into the files in assets/."""
