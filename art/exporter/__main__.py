@@ -2,17 +2,16 @@
 
 import argparse
 import hashlib
-import importlib
 import os
 import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from . import contact_sheet
+from . import contact_sheet, figures, particles, pictures, sounds
 from .job import ART, ASSETS, ROOT, BadSource, Job
 
 # A kind of source is a module with SOURCES, a pattern below art/, and jobs(source).
-KINDS = [name for name in ("pictures", "figures", "sounds", "particles") if (ART / "exporter" / f"{name}.py").exists()]
+KINDS = [pictures, figures, sounds, particles]
 STAMPS = ROOT / "build" / "art-stamps"
 
 
@@ -43,10 +42,9 @@ def main() -> int:
 
 def _find_work(places: list[Path]) -> list[tuple[Job, str]]:
     """Each job of the sources in `places`, with its fingerprint."""
+    code = "".join(module.read_text() for module in sorted((ART / "exporter").glob("*.py")))
     work = []
-    for name in KINDS:
-        kind = importlib.import_module("." + name, __package__)
-        code = "".join((ART / "exporter" / f"{module}.py").read_text() for module in (name, "svg"))
+    for kind in KINDS:
         for source in sorted(ART.glob(kind.SOURCES)):
             if any(source.is_relative_to(place) for place in places):
                 work += [(job, job.fingerprint(code)) for job in _blaming(source, kind.jobs, source)]
