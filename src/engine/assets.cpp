@@ -1,0 +1,71 @@
+#include "engine/assets.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace lumora {
+namespace {
+
+std::ifstream opened(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    if (!stream)
+        throw std::runtime_error("cannot open " + file.string());
+    return stream;
+}
+
+} // namespace
+
+Assets::Assets(std::filesystem::path directory, Graphics& graphics, Journal& journal)
+    : directory_(std::move(directory)), graphics_(graphics), journal_(journal) {}
+
+template <class Load>
+auto Assets::attempt(const std::string& name, Load load) -> decltype(load()) {
+    try {
+        return load();
+    } catch (const std::exception& error) {
+        reportMissing(name, error.what());
+        return {};
+    }
+}
+
+PicturePtr Assets::picture(const std::string& name) {
+    const auto [entry, isNew] = pictures_.try_emplace(name);
+    if (isNew)
+        entry->second = attempt(name, [&] { return graphics_.loadPicture(pathOf(name)); });
+    return entry->second;
+}
+
+PicturePtr Assets::text(const std::string& text, const Font& font, float wrapWidth) {
+    return text.empty() ? nullptr : attempt(font.name, [&] { return graphics_.renderText(text, font, wrapWidth); });
+}
+
+std::shared_ptr<const SkeletonData> Assets::skeleton(const std::string& stem) {
+    const auto [entry, isNew] = skeletons_.try_emplace(stem);
+    if (isNew) {
+        entry->second = attempt(stem + ".json", [&] {
+            std::ifstream bones = opened(pathOf(stem + ".json"));
+            std::ifstream regions = opened(pathOf(stem + ".atlas"));
+            const Atlas atlas = Atlas::parse(regions, [this](const std::string& name) { return picture(name); });
+            return std::make_shared<const SkeletonData>(SkeletonData::parse(bones, atlas));
+        });
+    }
+    return entry->second;
+}
+
+std::optional<ParticleRecipe> Assets::particles(const std::string& name) {
+    return attempt(name, [&] {
+        std::ifstream text = opened(pathOf(name));
+        return std::optional(ParticleRecipe::parse(text));
+    });
+}
+
+void Assets::purgePictures() {
+    std::erase_if(pictures_, [](const auto& entry) { return entry.second.use_count() <= 1; });
+}
+
+void Assets::reportMissing(const std::string& name, std::string_view reason) {
+    if (reported_.insert(name).second)
+        journal_.reportMissing(name, reason);
+}
+
+} // namespace lumora

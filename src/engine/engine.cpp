@@ -1,0 +1,137 @@
+#include "engine/engine.h"
+
+#include <cassert>
+#include <mutex>
+#include <utility>
+
+namespace lumora {
+namespace {
+
+/// A frame that took longer was a stall, which the player should not have to pay for in game time.
+constexpr Seconds longestFrame = 0.25;
+
+Engine* current = nullptr;
+
+std::mutex tasksMutex;
+std::vector<std::function<void()>> tasks;
+
+std::vector<std::function<void()>> takeTasks() {
+    const std::scoped_lock lock(tasksMutex);
+    return std::exchange(tasks, {});
+}
+
+} // namespace
+
+Engine& engine() {
+    assert(current);
+    return *current;
+}
+
+void runOnMainThread(std::function<void()> task) {
+    const std::scoped_lock lock(tasksMutex);
+    tasks.push_back(std::move(task));
+}
+
+Engine::Engine(const World& world)
+    : graphics_(world.graphics), journal_(world.journal), writableDirectory_(absolute(world.writableDirectory)),
+      assets_(world.assetDirectory, graphics_, journal_), audio_(world.soundOutput, assets_, journal_),
+      settings_(writableDirectory_, journal_), random_(world.seed) {
+    assert(!current);
+    current = this;
+}
+
+Engine::~Engine() {
+    // Nodes use the engine as they go.
+    changes_.clear();
+    scenes_.clear();
+    takeTasks();
+    current = nullptr;
+}
+
+template <class Event>
+void Engine::deliver(Event event) {
+    settle();
+    if (!looping_ || scenes_.empty())
+        return;
+    event(*scenes_.back());
+    scenes_.back()->tidy();
+    settle();
+}
+
+void Engine::update(Seconds elapsed) {
+    if (!looping_)
+        return;
+    for (const auto& task : takeTasks())
+        task();
+    deliver([&](Scene& scene) { scene.update(elapsed > longestFrame ? frameInterval : elapsed); });
+}
+
+void Engine::touchDown(Point point) {
+    deliver([&](Scene& scene) { scene.beginTouch(point); });
+}
+
+void Engine::touchMove(Point point) {
+    deliver([&](Scene& scene) { scene.moveTouch(point); });
+}
+
+void Engine::touchUp(Point point) {
+    deliver([&](Scene& scene) { scene.endTouch(point); });
+}
+
+void Engine::keyReleased(int key) {
+    deliver([&](Scene& scene) { scene.releaseKey(key); });
+}
+
+void Engine::stopFrameLoop() {
+    deliver([](Scene& scene) { scene.cancelTouch(); });
+    looping_ = false;
+}
+
+void Engine::pause() {
+    scenes_.back()->paused_ = true;
+    scenes_.back()->cancelTouch();
+}
+
+void Engine::settle() {
+    if (changes_.empty())
+        return;
+    for (SceneChange& change : std::exchange(changes_, {}))
+        apply(std::move(change));
+    assets_.purgePictures();
+}
+
+void Engine::apply(SceneChange change) {
+    if (change.leave == Leave::All)
+        scenes_.clear();
+    else if (change.leave == Leave::Top && !scenes_.empty())
+        scenes_.pop_back();
+    else if (!scenes_.empty())
+        scenes_.back()->cover();
+
+    if (change.enter)
+        scenes_.push_back(std::move(change.enter));
+    else if (!scenes_.empty())
+        scenes_.back()->uncover();
+}
+
+void Engine::draw() {
+    if (looping_)
+        graphics_.drawFrame([this] { paint(); });
+}
+
+bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Packing packing) {
+    try {
+        graphics_.drawToFile([this] { paint(); }, file, pixels, packing);
+        return true;
+    } catch (const std::exception& error) {
+        journal_.log("Cannot save " + file.string() + ": " + error.what());
+        return false;
+    }
+}
+
+void Engine::paint() {
+    if (!scenes_.empty())
+        scenes_.back()->render(graphics_);
+}
+
+} // namespace lumora

@@ -1,0 +1,81 @@
+// What the engine asks of a renderer: pictures from files and text, and textured quads on the canvas.
+#pragma once
+
+#include "engine/geometry.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+/// Pixels held by the renderer. Its rectangles are measured in pixels from its bottom left.
+class Picture {
+public:
+    virtual ~Picture() = default;
+
+    Size size;
+
+    // Together these cover every pixel that is not clear, so that margins cost nothing and solid parts need no
+    // blending.
+    std::vector<Rect> solidPatches;
+    std::vector<Rect> translucentPatches;
+};
+
+using PicturePtr = std::shared_ptr<const Picture>;
+
+struct Corner {
+    Point onCanvas;
+    Point inPicture;
+};
+
+/// Its corners in order round its edge.
+using Quad = std::array<Corner, 4>;
+
+enum class Blending { Off, On };
+
+/// A quickly written PNG file is large; a small one takes many frames' time.
+enum class Packing { Quick, Small };
+
+struct Font {
+    std::string name;
+    float size = 0;
+};
+
+/// Operations that can fail throw std::runtime_error with the reason.
+class Graphics {
+public:
+    virtual ~Graphics() = default;
+
+    /// The drawing surface, in pixels.
+    virtual Size surfaceSize() const = 0;
+
+    virtual PicturePtr loadPicture(const std::filesystem::path& file) = 0;
+
+    /// White text at one pixel to the unit of the font's size, broken into lines of `wrapWidth` unless that is 0.
+    virtual PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) = 0;
+
+    virtual void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) = 0;
+
+    /// Clears the surface, lets `paint` draw on it and shows the result.
+    virtual void drawFrame(const std::function<void()>& paint) = 0;
+
+    /// Lets `paint` draw the canvas into an RGBA PNG file of the given size.
+    virtual void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
+                            Packing packing) = 0;
+
+    /// Draws a whole picture, its bottom left corner at the origin of `toCanvas`.
+    void drawPicture(const Picture& picture, const Transform& toCanvas, Color tint);
+
+private:
+    std::vector<Quad> scratch_;
+};
+
+/// The quad that shows `region` of a picture whose pixels `toCanvas` maps to the canvas.
+Quad quadOf(const Rect& region, const Transform& toCanvas);
+
+} // namespace lumora

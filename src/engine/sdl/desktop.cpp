@@ -1,0 +1,125 @@
+#include "engine/sdl/desktop.h"
+
+#include "engine/engine.h"
+#include "engine/sdl/display.h"
+#include "engine/sdl/handles.h"
+#include "engine/sdl/mixer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace lumora::sdl {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path userDataDirectory() {
+    if (const char* chosen = std::getenv("XDG_DATA_HOME"); chosen && fs::path(chosen).is_absolute())
+        return chosen;
+    const char* home = std::getenv("HOME");
+    return fs::path(home ? home : ".") / ".local" / "share";
+}
+
+Point onCanvas(Uint32 windowId, int x, int y) {
+    int width = 1, height = 1;
+    SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
+    return {canvasSize.width * static_cast<float>(x) / static_cast<float>(width),
+            canvasSize.height * (1 - static_cast<float>(y) / static_cast<float>(height))};
+}
+
+class FrameLoop {
+public:
+    FrameLoop(Application& application, Engine& engine) : application_(application), engine_(engine) {}
+
+    void run() {
+        while (!closed_) {
+            if (engine_.isLooping())
+                runFrame();
+            else
+                waitInBackground();
+        }
+    }
+
+private:
+    void runFrame() {
+        for (SDL_Event event; SDL_PollEvent(&event);)
+            handle(event);
+
+        const Clock::time_point now = Clock::now();
+        engine_.update(std::chrono::duration<Seconds>(now - lastFrame_).count());
+        lastFrame_ = now;
+        engine_.draw();
+
+        const auto interval = std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(frameInterval));
+        nextFrame_ = std::max(nextFrame_ + interval, Clock::now());
+        std::this_thread::sleep_until(nextFrame_);
+    }
+
+    void waitInBackground() {
+        if (SDL_Event event; SDL_WaitEvent(&event))
+            handle(event);
+        lastFrame_ = nextFrame_ = Clock::now();
+    }
+
+    /// SDL reports a finger as the left mouse button too.
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT: handleWindow(event.window); break;
+        case SDL_KEYUP: engine_.keyReleased(event.key.keysym.sym == SDLK_ESCAPE ? backKey : otherKey); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: handleButton(event.button); break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.state & SDL_BUTTON_LMASK)
+                engine_.touchMove(onCanvas(event.motion.windowID, event.motion.x, event.motion.y));
+            break;
+        }
+    }
+
+    void handleButton(const SDL_MouseButtonEvent& event) {
+        if (event.button != SDL_BUTTON_LEFT)
+            return;
+        const Point point = onCanvas(event.windowID, event.x, event.y);
+        event.state == SDL_PRESSED ? engine_.touchDown(point) : engine_.touchUp(point);
+    }
+
+    void handleWindow(const SDL_WindowEvent& event) {
+        const bool isBack = event.event == SDL_WINDOWEVENT_RESTORED || event.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                            event.event == SDL_WINDOWEVENT_SHOWN;
+        if (event.event == SDL_WINDOWEVENT_MINIMIZED)
+            application_.onBackground();
+        else if (isBack && !engine_.isLooping())
+            application_.onForeground();
+    }
+
+    Application& application_;
+    Engine& engine_;
+    bool closed_ = false;
+    Clock::time_point lastFrame_ = Clock::now();
+    Clock::time_point nextFrame_ = lastFrame_;
+};
+
+} // namespace
+
+fs::path findAssetDirectory() {
+    const Handle<char, SDL_free> base(checked(SDL_GetBasePath()));
+    for (const char* relative : {"assets", "../assets"}) {
+        if (const fs::path folder = fs::path(base.get()) / relative; fs::is_directory(folder))
+            return folder.lexically_normal();
+    }
+    throw std::runtime_error(std::string("there is no assets folder in or beside ") + base.get());
+}
+
+void runOnDesktop(Application& application, const std::string& dataFolder) {
+    const fs::path assets = findAssetDirectory();
+    ConsoleJournal journal;
+    const auto graphics = openWindow(application);
+    const auto soundOutput = openSoundOutput(journal);
+    Engine engine({*graphics, *soundOutput, journal, assets, userDataDirectory() / dataFolder, std::random_device()()});
+    application.onLaunch();
+    FrameLoop(application, engine).run();
+}
+
+} // namespace lumora::sdl

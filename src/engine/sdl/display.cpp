@@ -1,0 +1,171 @@
+#include "engine/sdl/display.h"
+
+#include "engine/patches.h"
+#include "engine/sdl/fonts.h"
+#include "engine/sdl/handles.h"
+#include "engine/sdl/png_file.h"
+
+#include <SDL_image.h>
+
+#include <string_view>
+
+namespace lumora::sdl {
+namespace {
+
+struct TexturePicture final : Picture {
+    Texture texture;
+};
+
+class Display final : public Graphics {
+public:
+    Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
+            const std::optional<SurfaceAttributes>& attributes);
+
+    Size surfaceSize() const override;
+    PicturePtr loadPicture(const std::filesystem::path& file) override;
+    PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) override;
+    void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override;
+    void drawFrame(const std::function<void()>& paint) override;
+    void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
+                    Packing packing) override;
+
+private:
+    PicturePtr upload(Surface surface);
+    void paintOver(Size pixels, const std::function<void()>& paint);
+
+    Subsystem video_{SDL_INIT_VIDEO};
+    Handle<SDL_Window, SDL_DestroyWindow> window_;
+    Handle<SDL_Renderer, SDL_DestroyRenderer> renderer_;
+    Fonts fonts_;
+    bool offscreen_;
+    Transform canvasToPixels_;
+    std::vector<SDL_Vertex> vertices_;
+};
+
+void request(const SurfaceAttributes& attributes) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencil);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.multisampling);
+}
+
+/// With no display to connect to, SDL quietly falls back on a driver that shows nothing.
+void requireVisibleDriver() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy")
+        throw std::runtime_error("there is no display");
+}
+
+Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
+                 const std::optional<SurfaceAttributes>& attributes)
+    : offscreen_(windowFlags & SDL_WINDOW_HIDDEN) {
+    if (!offscreen_)
+        requireVisibleDriver();
+    if (attributes)
+        request(*attributes);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    window_.reset(
+        checked(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 static_cast<int>(pixels.width), static_cast<int>(pixels.height), windowFlags)));
+    renderer_.reset(checked(SDL_CreateRenderer(window_.get(), -1, rendererFlags)));
+}
+
+Size Display::surfaceSize() const {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+PicturePtr Display::loadPicture(const std::filesystem::path& file) {
+    return upload(Surface(checked(IMG_Load(file.c_str()))));
+}
+
+PicturePtr Display::renderText(const std::string& text, const Font& font, float wrapWidth) {
+    return upload(fonts_.render(text, font, wrapWidth));
+}
+
+PicturePtr Display::upload(Surface surface) {
+    constexpr Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (surface->format->format != format)
+        surface.reset(checked(SDL_ConvertSurfaceFormat(surface.get(), format, 0)));
+
+    auto picture = std::make_shared<TexturePicture>();
+    measure(*picture, {static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
+    picture->texture.reset(
+        checked(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h)));
+    check(SDL_UpdateTexture(picture->texture.get(), nullptr, surface->pixels, surface->pitch));
+    return picture;
+}
+
+void Display::draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) {
+    vertices_.clear();
+    for (const Quad& quad : quads) {
+        for (const int corner : {0, 1, 2, 0, 2, 3}) {
+            const Point at = canvasToPixels_(quad[corner].onCanvas);
+            const Point from = quad[corner].inPicture;
+            vertices_.push_back({{at.x, at.y},
+                                 {tint.red, tint.green, tint.blue, tint.alpha},
+                                 {from.x / picture.size.width, 1 - from.y / picture.size.height}});
+        }
+    }
+    SDL_Texture* texture = static_cast<const TexturePicture&>(picture).texture.get();
+    SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+}
+
+void Display::paintOver(Size pixels, const std::function<void()>& paint) {
+    canvasToPixels_ =
+        Transform::of({0, pixels.height}, 0, pixels.width / canvasSize.width, -pixels.height / canvasSize.height);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    paint();
+}
+
+void Display::drawFrame(const std::function<void()>& paint) {
+    paintOver(surfaceSize(), paint);
+    if (!offscreen_) {
+        SDL_RenderPresent(renderer_.get());
+        return;
+    }
+    // Reading a pixel back makes the driver finish the frame.
+    const SDL_Rect corner{0, 0, 1, 1};
+    Uint32 pixel = 0;
+    SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+}
+
+void Display::drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
+                         Packing packing) {
+    const auto width = static_cast<int>(pixels.width);
+    const auto height = static_cast<int>(pixels.height);
+    const Surface copy(checked(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)));
+    {
+        // Destroying the target makes the window the target again, also when something below throws.
+        const Texture target(checked(
+            SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
+        check(SDL_SetRenderTarget(renderer_.get(), target.get()));
+        paintOver(pixels, paint);
+        check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
+    }
+    writePng(*copy, file, packing);
+}
+
+} // namespace
+
+std::unique_ptr<Graphics> openWindow(const Application& application) {
+    return std::make_unique<Display>(application.viewName(), canvasSize,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, 0,
+                                     application.surfaceAttributes());
+}
+
+std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality) {
+    const bool best = quality == Quality::Best;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, best ? "offscreen" : "dummy", SDL_HINT_OVERRIDE);
+    return std::make_unique<Display>("", pixels, SDL_WINDOW_HIDDEN, best ? 0 : SDL_RENDERER_SOFTWARE, std::nullopt);
+}
+
+} // namespace lumora::sdl

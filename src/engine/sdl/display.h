@@ -1,0 +1,21 @@
+// The renderer, in a window on the desktop or off screen on a machine that may have no display at all.
+#pragma once
+
+#include "engine/application.h"
+#include "engine/graphics.h"
+
+#include <memory>
+
+namespace lumora::sdl {
+
+/// Throws std::runtime_error if there is no display.
+std::unique_ptr<Graphics> openWindow(const Application& application);
+
+/// `Best` draws exactly as the window does, where the machine allows. `Plain` starts in no time and needs no graphics
+/// driver, but does not smooth what is turned.
+enum class Quality { Best, Plain };
+
+/// Each frame is drawn to the end before drawFrame returns.
+std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality);
+
+} // namespace lumora::sdl
