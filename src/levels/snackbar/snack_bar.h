@@ -1,0 +1,12 @@
+// Not built yet: leads back to area selection.
+#pragma once
+
+#include "engine/scene.h"
+
+namespace lumora {
+
+struct FoodView1 {
+    static ScenePtr createScene();
+};
+
+} // namespace lumora
