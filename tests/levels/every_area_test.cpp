@@ -1,6 +1,7 @@
 // What must hold in every area, whatever its own rules.
 #include "levels/core/plan.h"
 #include "levels/pool/pool_plan.h"
+#include "levels/snackbar/snack_bar_plan.h"
 #include "support/game_fixture.h"
 
 #include <set>
@@ -152,6 +153,7 @@ TEST_P(EveryArea, EveryUpgradeLevelHasItsPicturesInTheRoomAndTheShop) {
 
 const AreaCase everyArea[]{
     {"Pool", poolArea, pool::plan},
+    {"SnackBar", snackBarArea, snackbar::plan},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EveryArea, testing::ValuesIn(everyArea), [](const auto& info) { return info.param.name; });

@@ -1,11 +1,9 @@
 #include "levels/snackbar/snack_bar.h"
 
-#include "shell/area_select.h"
+#include "levels/snackbar/snack_bar_plan.h"
 
 namespace lumora {
 
-ScenePtr FoodView1::createScene() {
-    return LevelScreen::createScene();
-}
+FoodView1::FoodView1() : AreaLevel(snackBarArea, snackbar::plan(), {.firstCustomerAfter = 3, .anyKeyPauses = false}) {}
 
 } // namespace lumora

@@ -1,12 +1,14 @@
-// Not built yet: leads back to area selection.
+// The snack bar. It plays by the common rules, except that its first customer comes early and only the back key pauses.
 #pragma once
 
-#include "engine/scene.h"
+#include "levels/core/area_level.h"
 
 namespace lumora {
 
-struct FoodView1 {
-    static ScenePtr createScene();
+class FoodView1 final : public AreaLevel {
+public:
+    static ScenePtr createScene() { return std::make_unique<FoodView1>(); }
+    FoodView1();
 };
 
 } // namespace lumora
