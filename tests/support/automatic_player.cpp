@@ -64,6 +64,31 @@ bool LevelView::carries(int good) const {
     return std::ranges::find(tray, good, &Good::number) != tray.end();
 }
 
+std::optional<Point> invitationOn(const std::vector<Seen>& screen) {
+    const auto invites = [](const Seen& seen) {
+        return seen.opacity == 255 &&
+               (has(seen, "Demo_Touch_ani_") || has(seen, "DS_yes") || has(seen, "Continue.png"));
+    };
+    const auto found = std::ranges::find_if(screen, invites);
+    return found == screen.end() ? std::nullopt : std::optional(found->at);
+}
+
+bool AutomaticPlayer::takeTutorial(const std::function<void()>& eachFrame) {
+    for (int frame = 0, invitedFor = 0; frame * frameInterval < 300; ++frame) {
+        const std::vector<Seen> screen = game_.look();
+        if (find(screen, "tutorialnewbutton.png"))
+            return true;
+        const auto invitation = invitationOn(screen);
+        invitedFor = invitation ? invitedFor + 1 : 0;
+        if (invitedFor > reactionFrames) {
+            game_.tap(*invitation);
+            invitedFor = 0;
+        }
+        eachFrame ? eachFrame() : game_.step();
+    }
+    return false;
+}
+
 AutomaticPlayer::Outcome AutomaticPlayer::playLevel(const std::function<void()>& eachFrame) {
     orders_.clear();
     for (int frame = 0; frame * frameInterval < 600; ++frame) {

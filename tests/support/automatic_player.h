@@ -36,6 +36,9 @@ struct LevelView {
     bool burgerStarted = false;
 };
 
+/// Where the tutorial asks for a tap: in the ring, on Yes or on Continue.
+std::optional<Point> invitationOn(const std::vector<Seen>& screen);
+
 class AutomaticPlayer {
 public:
     enum class Outcome { Won, Lost, Unfinished };
@@ -45,6 +48,10 @@ public:
     /// Plays from wherever the level is until its result shows, or ten minutes have passed. `eachFrame` stands in for
     /// HeadlessGame::step, for a caller that wants to draw, time or watch the frames.
     Outcome playLevel(const std::function<void()>& eachFrame = {});
+
+    /// Takes the tutorial, tapping only where the ring or a button invites. Returns true once area selection shows, and
+    /// false if it has not after five minutes.
+    bool takeTutorial(const std::function<void()>& eachFrame = {});
 
     /// Looks at the screen once, and touches it if there is something to do. Meant to be called every frame.
     std::optional<Outcome> takeTurn();
