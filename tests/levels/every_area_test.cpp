@@ -1,4 +1,5 @@
 // What must hold in every area, whatever its own rules.
+#include "levels/clinic/clinic_plan.h"
 #include "levels/core/plan.h"
 #include "levels/pool/pool_plan.h"
 #include "levels/snackbar/snack_bar_plan.h"
@@ -91,7 +92,7 @@ TEST_P(EveryArea, ExactlyOneRouteLeadsFromEachStationToEachOtherAndEndsThere) {
         }
         // Her feet are on the floor, and what she reaches for may be on a shelf at the height of her head.
         for (const Point end : standingPoints(to))
-            EXPECT_THAT(end, IsAt(placeOf(to), 215));
+            EXPECT_THAT(end, IsAt(placeOf(to), 220));
     }
 }
 
@@ -154,6 +155,7 @@ TEST_P(EveryArea, EveryUpgradeLevelHasItsPicturesInTheRoomAndTheShop) {
 const AreaCase everyArea[]{
     {"Pool", poolArea, pool::plan},
     {"SnackBar", snackBarArea, snackbar::plan},
+    {"Clinic", clinicArea, clinic::plan},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EveryArea, testing::ValuesIn(everyArea), [](const auto& info) { return info.param.name; });

@@ -1,11 +1,9 @@
 #include "levels/clinic/clinic.h"
 
-#include "shell/area_select.h"
+#include "levels/clinic/clinic_plan.h"
 
 namespace lumora {
 
-ScenePtr Treatment_View::createScene() {
-    return LevelScreen::createScene();
-}
+Treatment_View::Treatment_View() : AreaLevel(clinicArea, clinic::plan(), {.firstCustomerAfter = 3}) {}
 
 } // namespace lumora
