@@ -4,6 +4,7 @@
 #include "shell/areas.h"
 #include "support/automatic_player.h"
 #include "support/headless_game.h"
+#include "support/temporary_directory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@ MATCHER_P2(IsNear, expected, tolerance, "") {
 inline auto IsAt(Point expected, float tolerance = 0.01f) {
     return IsNear(expected, tolerance);
 }
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class GameTest : public testing::Test {
 protected:

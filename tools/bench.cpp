@@ -1,0 +1,188 @@
+// lumora-bench: plays level 10 of each area and prints how fast and how large the game is. It draws in a window if
+// there is a display, and decodes and mixes its sounds without playing them.
+#include "app/make_application.h"
+#include "engine/sdl/mixer.h"
+#include "shell/area_select.h"
+#include "shell/level_select.h"
+#include "shell/main_menu.h"
+#include "support/automatic_player.h"
+#include "support/temporary_directory.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+namespace lumora {
+namespace {
+
+using Milliseconds = double;
+using Samples = std::vector<Milliseconds>;
+
+constexpr std::array areaNames{"pool", "snack bar", "clinic", "mall", "cafe"};
+
+template <class Work>
+Milliseconds timed(Work work) {
+    const auto began = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<Milliseconds, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+Milliseconds percentile(Samples samples, double share) {
+    std::ranges::sort(samples);
+    return samples.at(static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1)));
+}
+
+/// The numbered word, from 1, of a file in /proc.
+double procValue(const char* file, std::size_t word) {
+    std::ifstream text(file);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(text), {}};
+    return std::stod(words.at(word - 1));
+}
+
+double residentMegabytes() {
+    return procValue("/proc/self/statm", 2) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+Seconds ageOfProcess() {
+    return procValue("/proc/uptime", 1) - procValue("/proc/self/stat", 22) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::unique_ptr<Graphics> openGraphics() {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        return sdl::openWindow(*makeApplication());
+    return sdl::openOffscreen(canvasSize, sdl::Quality::Best);
+}
+
+/// A first run of the game, with nothing loaded but its loading screen.
+struct FreshGame {
+    explicit FreshGame(std::unique_ptr<Graphics> graphics = openGraphics())
+        : play({.dataDirectory = data.path()}, std::move(graphics), sdl::openSoundOutput(console)) {
+        play.drawFrames(1);
+    }
+
+    void open(const Area& area, int level) {
+        game.LevelTypeSelect = area.number;
+        area.openLevel(level);
+        play.engine().settle();
+    }
+
+    void open(ScenePtr scene) {
+        play.engine().replaceScene(std::move(scene));
+        play.engine().settle();
+    }
+
+    TemporaryDirectory data;
+    ConsoleJournal console;
+    HeadlessGame play;
+};
+
+void measureStartAndMemory() {
+    auto graphics = openGraphics();
+    graphics->drawFrame([] {});
+    const double emptyWindow = residentMegabytes();
+    FreshGame fresh(std::move(graphics));
+    std::printf("Start to first frame: %.2f s (target: under 0.5)\n\n", ageOfProcess());
+
+    std::printf("Memory above an empty window's %.0f MB, over 50 levels in a row (target: under 100, and level)\n",
+                emptyWindow);
+    for (int level = 1; level <= levelsPerArea; ++level) {
+        double most = 0;
+        for (const Area& area : areas) {
+            fresh.open(area, level);
+            AutomaticPlayer(fresh.play).playLevel([&] {
+                fresh.play.frame() % 120 ? fresh.play.step() : fresh.play.drawFrames(1);
+            });
+            fresh.play.takeEvents();
+            most = std::max(most, residentMegabytes() - emptyWindow);
+        }
+        std::printf("%5.0f", most);
+    }
+    std::printf("  MB at most in each five\n\n");
+}
+
+void measureColdScenes() {
+    const auto report = [](const char* name, const std::function<void(FreshGame&)>& build) {
+        FreshGame fresh;
+        game.LevelTypeSelect = mallArea.number;
+        std::printf("  %-16s%6.1f ms\n", name, timed([&] { build(fresh); }));
+    };
+    const auto reportScene = [&](const char* name, SceneMaker make) {
+        report(name, [make](FreshGame& fresh) { fresh.open(make()); });
+    };
+
+    std::printf("Building a scene from cold (target: under 100 ms)\n");
+    reportScene("main menu", MainScreen::createScene);
+    reportScene("area selection", LevelScreen::createScene);
+    reportScene("level selection", SubLevelScreen::createScene);
+    reportScene("tutorial", levelScenes.tutorial);
+    for (const Area& area : areas)
+        report(areaNames[area.number - 1], [&](FreshGame& fresh) { fresh.open(area, levelsPerArea); });
+
+    FreshGame fresh;
+    fresh.open(mallArea, 1);
+    fresh.play.drawFrames(1);
+    const Milliseconds screenshot = timed([&] { fresh.play.tap({50, 570}); });
+    std::printf("  %-16s%6.1f ms, after %.1f ms for its screenshot\n\n", "shop", timed([&] { fresh.play.wait(0.1); }),
+                screenshot);
+}
+
+Milliseconds drawOnePicture(FreshGame& fresh) {
+    auto scene = std::make_unique<Scene>();
+    scene->add<Sprite>(canvasCentre, "QXPA_bg.png");
+    fresh.open(std::move(scene));
+    Samples draws;
+    std::generate_n(std::back_inserter(draws), 300, [&] { return timed([&] { fresh.play.engine().draw(); }); });
+    return percentile(draws, 0.5);
+}
+
+void measurePlay(const Area& area) {
+    FreshGame fresh;
+    HeadlessGame& play = fresh.play;
+    fresh.open(area, levelsPerArea);
+    play.drawFrames(1);
+
+    Samples updates, frames;
+    std::vector<std::pair<std::size_t, Milliseconds>> drawsByThingsShown;
+    AutomaticPlayer(play).playLevel([&] {
+        updates.push_back(timed([&] { play.step(); }));
+        const Milliseconds draw = timed([&] { play.engine().draw(); });
+        frames.push_back(updates.back() + draw);
+        drawsByThingsShown.emplace_back(play.look().size(), draw);
+    });
+
+    // The busy frames are the tenth that show the most.
+    std::ranges::stable_sort(drawsByThingsShown, std::greater(), [](const auto& frame) { return frame.first; });
+    Samples busyDraws;
+    for (std::size_t i = 0; i <= drawsByThingsShown.size() / 10; ++i)
+        busyDraws.push_back(drawsByThingsShown[i].second);
+
+    const Milliseconds busy = percentile(busyDraws, 0.5);
+    const Milliseconds onePicture = drawOnePicture(fresh);
+    std::printf("  %-10s%9.2f ms%10.2f ms%9.2f%12.3f ms%12.2f ms\n", areaNames[area.number - 1], busy, onePicture,
+                busy / onePicture, std::reduce(updates.begin(), updates.end()) / static_cast<double>(updates.size()),
+                percentile(frames, 0.999));
+}
+
+} // namespace
+} // namespace lumora
+
+int main() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+        lumora::measureStartAndMemory();
+        lumora::measureColdScenes();
+        std::printf("Level 10      busy frame  one picture    ratio    mean update   99.9th frame\n"
+                    "  (target)                            at most 2   at most 0.05        under 8\n");
+        for (const lumora::Area& area : lumora::areas)
+            lumora::measurePlay(area);
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}
