@@ -95,6 +95,29 @@ TEST_F(SnackBar, EachLegOfHerWalksIsTimedByOneCoordinate) {
     }
 }
 
+TEST_F(SnackBar, TheWalkToEachSlotTakesItsOwnTime) {
+    struct Arrival {
+        Point seat;
+        Seconds walk;
+    };
+    std::vector<Arrival> toSee{{{199, 537}, 2.85}, {{484, 537}, 3.0},  {{195, 279}, 3.4}, {{291, 279}, 3.0},
+                               {{386, 279}, 2.61}, {{903, 141}, 1.02}, {{903, 15}, 2.47}};
+
+    for (int round = 0; round < 100 && !toSee.empty(); ++round) {
+        openLevel(snackBarArea, 1);
+        waitFor("target_start_btn.png");
+        tapOn("target_start_btn.png");
+        constexpr Seconds beforeThePopup = 1;
+        const Seconds walk = beforeThePopup + waitUntil([this] { return !figures(isSeated).empty(); });
+        if (const auto arrival = std::ranges::find(toSee, figures(isSeated)[0].at, &Arrival::seat);
+            arrival != toSee.end()) {
+            EXPECT_NEAR(walk, arrival->walk, 0.04);
+            toSee.erase(arrival);
+        }
+    }
+    EXPECT_THAT(toSee, IsEmpty());
+}
+
 TEST_F(SnackBar, CustomersSitOnEverySeatFacingTheirTableAndBetweenItsLayers) {
     struct Seat {
         Point at;
