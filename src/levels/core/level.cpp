@@ -39,7 +39,8 @@ void Level::addRoom() {
         pieces_.back()->setScale(piece.scale);
     }
     desk_ = &add<Sprite>({plan_.deskAt, plan_.deskOrder}, "QXPA_pc.png");
-    deskArea_ = plan_.deskArea ? &addTouchArea(*this, *plan_.deskArea) : desk_;
+    if (plan_.deskArea)
+        deskArea_ = &addTouchArea(*this, *plan_.deskArea);
     for (int number = 1; const GoodPlan& goodPlan : plan_.goods) {
         sources_.push_back(&add<Sprite>({goodPlan.at, goodPlan.order}, formatted(plan_.sourceImage, number++)));
         sources_.back()->setScale(goodPlan.scale);
@@ -94,7 +95,7 @@ bool Level::isHit(Station station, Point point) const {
     if (station.kind == Station::Kind::Good)
         return source(station.number).box().contains(point);
     if (station.kind == Station::Kind::Desk)
-        return deskArea_->box().contains(point);
+        return desk_->box().contains(point) || (deskArea_ && deskArea_->box().contains(point));
     const CustomerSlot& hit = slots_.at(station.number - 1);
     return hit.bodyHolds(point) || hit.bubble().box().contains(point);
 }

@@ -93,7 +93,7 @@ private:
     std::vector<Sprite*> pieces_;
     std::vector<Sprite*> sources_;
     Sprite* desk_;
-    Node* deskArea_;
+    Node* deskArea_ = nullptr;
     Sprite* ripple_;
     Tray* tray_;
     Figure* mainCharacter_;

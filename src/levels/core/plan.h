@@ -96,7 +96,7 @@ struct LevelPlan {
     std::vector<Piece> room;
     Point deskAt;
     int deskOrder = 0;
-    std::optional<TouchArea> deskArea; ///< by default the desk's picture takes the taps
+    std::optional<TouchArea> deskArea; ///< takes taps as well as the desk's picture
 
     const char* sourceImage; ///< patterns with %d for the good
     const char* iconImage;
