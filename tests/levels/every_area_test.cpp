@@ -1,6 +1,7 @@
 // What must hold in every area, whatever its own rules.
 #include "levels/clinic/clinic_plan.h"
 #include "levels/core/plan.h"
+#include "levels/mall/mall_plan.h"
 #include "levels/pool/pool_plan.h"
 #include "levels/snackbar/snack_bar_plan.h"
 #include "support/game_fixture.h"
@@ -156,6 +157,7 @@ const AreaCase everyArea[]{
     {"Pool", poolArea, pool::plan},
     {"SnackBar", snackBarArea, snackbar::plan},
     {"Clinic", clinicArea, clinic::plan},
+    {"Mall", mallArea, mall::plan},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EveryArea, testing::ValuesIn(everyArea), [](const auto& info) { return info.param.name; });

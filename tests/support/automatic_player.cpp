@@ -11,6 +11,8 @@ constexpr int reactionFrames = 18;
 constexpr std::size_t trayPlaces = 3;
 constexpr float trayCentre = 55.718f;
 constexpr int bun = 10;
+constexpr float dragStep = 14; ///< points a frame
+constexpr int dragFrames = 20;
 
 /// The number that ends a picture's name.
 int numberOf(const std::string& file) {
@@ -176,13 +178,37 @@ Point AutomaticPlayer::fetch(const LevelView& view, int good) {
 }
 
 void AutomaticPlayer::fitShoe(const std::vector<Seen>& screen) {
-    if (++idleFrames_ <= reactionFrames)
+    // The level stands still meanwhile, so its orders get no older.
+    for (Order& order : orders_)
+        ++order.since;
+
+    if (drag_) {
+        continueDrag();
         return;
-    idleFrames_ = 0;
+    }
+    const Seen* hand = find(screen, "Hand_Indication.png");
+    idleFrames_ = hand && hand->opacity > 0 ? idleFrames_ + 1 : 0;
+    if (idleFrames_ <= reactionFrames)
+        return;
     if (const Seen* down = find(screen, "down_aerrowSVD.png"))
-        game_.drag(down->at, down->at - Point{0, 200});
+        beginDrag(down->at, {0, -dragStep});
     else if (const Seen* left = find(screen, "left_aerrowSVD.png"))
-        game_.drag(left->at, left->at - Point{280, 0});
+        beginDrag(left->at, {-dragStep, 0});
+}
+
+void AutomaticPlayer::beginDrag(Point from, Point step) {
+    game_.engine().touchDown(from);
+    drag_ = Drag{from, step, dragFrames};
+    idleFrames_ = 0;
+}
+
+void AutomaticPlayer::continueDrag() {
+    drag_->finger = drag_->finger + drag_->step;
+    game_.engine().touchMove(drag_->finger);
+    if (--drag_->framesLeft == 0) {
+        game_.engine().touchUp(drag_->finger);
+        drag_.reset();
+    }
 }
 
 } // namespace lumora

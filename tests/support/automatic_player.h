@@ -64,14 +64,23 @@ private:
         bool isServed = false;
     };
 
+    struct Drag {
+        Point finger;
+        Point step;
+        int framesLeft;
+    };
+
     void noteOrders(const LevelView& view);
     std::optional<Point> chooseTap(const LevelView& view);
     static Point fetch(const LevelView& view, int good);
     void fitShoe(const std::vector<Seen>& screen);
+    void beginDrag(Point from, Point step);
+    void continueDrag();
     Seconds ageOf(const Order& order) const { return (game_.frame() - order.since) * frameInterval; }
 
     HeadlessGame& game_;
     std::vector<Order> orders_; ///< the oldest first
+    std::optional<Drag> drag_;
     int idleFrames_ = 0;
 };
 

@@ -1,12 +1,19 @@
-// Not built yet: leads back to area selection.
+// The shopping mall. Its own rules are the fitting room's curtain, and the shoes that sometimes have to be fitted.
 #pragma once
 
-#include "engine/scene.h"
+#include "levels/core/area_level.h"
 
 namespace lumora {
 
-struct ShopingMall_View {
-    static ScenePtr createScene();
+class ShopingMall_View final : public AreaLevel {
+public:
+    static ScenePtr createScene() { return std::make_unique<ShopingMall_View>(); }
+    ShopingMall_View();
+
+private:
+    void onOrder(CustomerSlot& slot) override;
+    void onHandOver(CustomerSlot& slot) override;
+    void onSetOff(int slot) override;
 };
 
 } // namespace lumora
