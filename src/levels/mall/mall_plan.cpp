@@ -17,6 +17,7 @@ std::vector<Piece> room() {
         {"shopingview_bg_2_use.png", canvasCentre},
         {.image = "cirtain_front_full_%d.png", .at = {823, 657}, .item = Curtains},
         {.image = "curtain_open_%d_backSVD.png", .at = fittingRoom, .item = Curtains},
+        // The next two are found by their index: see Curtain.
         {.image = "curtain_open_%d_frontSVD.png", .at = fittingRoom, .order = underCustomers, .item = Curtains},
         {.image = "cirtain_front_full_%d.png", .at = fittingRoom, .order = 4, .item = Curtains},
         {.image = "1_0002_%d.png", .at = {307, 324}, .item = Seats},
