@@ -1,5 +1,6 @@
 // What must hold in every area, whatever its own rules.
 #include "levels/clinic/clinic_plan.h"
+#include "levels/cafe/cafe_plan.h"
 #include "levels/core/plan.h"
 #include "levels/mall/mall_plan.h"
 #include "levels/pool/pool_plan.h"
@@ -158,6 +159,7 @@ const AreaCase everyArea[]{
     {"SnackBar", snackBarArea, snackbar::plan},
     {"Clinic", clinicArea, clinic::plan},
     {"Mall", mallArea, mall::plan},
+    {"Cafe", cafeArea, cafe::plan},
 };
 
 INSTANTIATE_TEST_SUITE_P(, EveryArea, testing::ValuesIn(everyArea), [](const auto& info) { return info.param.name; });

@@ -1,12 +1,23 @@
-// Not built yet: leads back to area selection.
+// The café. Its own rule is that coffee, tea and juice are made while the waitress walks over to fetch them.
 #pragma once
 
-#include "engine/scene.h"
+#include "levels/cafe/dispenser.h"
+#include "levels/core/area_level.h"
+
+#include <map>
 
 namespace lumora {
 
-struct FoodView2 {
-    static ScenePtr createScene();
+class FoodView2 final : public AreaLevel {
+public:
+    static ScenePtr createScene() { return std::make_unique<FoodView2>(); }
+    FoodView2();
+
+private:
+    void onWalkStarted(Station station, Seconds walkTime) override;
+    void ObjectMoveMethod(int good) override;
+
+    std::map<int, Dispenser> dispensers_; ///< by good
 };
 
 } // namespace lumora
