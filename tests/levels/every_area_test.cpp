@@ -1,6 +1,6 @@
 // What must hold in every area, whatever its own rules.
-#include "levels/clinic/clinic_plan.h"
 #include "levels/cafe/cafe_plan.h"
+#include "levels/clinic/clinic_plan.h"
 #include "levels/core/plan.h"
 #include "levels/mall/mall_plan.h"
 #include "levels/pool/pool_plan.h"
@@ -155,10 +155,8 @@ TEST_P(EveryArea, EveryUpgradeLevelHasItsPicturesInTheRoomAndTheShop) {
 }
 
 const AreaCase everyArea[]{
-    {"Pool", poolArea, pool::plan},
-    {"SnackBar", snackBarArea, snackbar::plan},
-    {"Clinic", clinicArea, clinic::plan},
-    {"Mall", mallArea, mall::plan},
+    {"Pool", poolArea, pool::plan},       {"SnackBar", snackBarArea, snackbar::plan},
+    {"Clinic", clinicArea, clinic::plan}, {"Mall", mallArea, mall::plan},
     {"Cafe", cafeArea, cafe::plan},
 };
 
