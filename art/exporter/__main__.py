@@ -13,6 +13,7 @@ from .job import ART, ASSETS, ROOT, BadSource, Job
 # A kind of source is a module with SOURCES, a pattern below art/, and jobs(source).
 KINDS = [pictures, figures, sounds, particles]
 STAMPS = ROOT / "build" / "art-stamps"
+STYLE_SHEET = ART / "kit" / "style.svg"  # drawn into art/ for the README; the game never loads it
 
 
 def main() -> int:
@@ -22,12 +23,16 @@ def main() -> int:
     parser.add_argument("--sheet", type=Path, metavar="PNG", help="also write a contact sheet of the pictures")
     options = parser.parse_args()
 
+    places = [path.resolve() for path in options.only] or [ART]
     try:
-        work = _find_work([path.resolve() for path in options.only] or [ART])
+        work = _find_work(places)
         outputs = _outputs(work)
         STAMPS.mkdir(parents=True, exist_ok=True)
         with ThreadPoolExecutor(os.cpu_count()) as pool:
             rebuilt = sum(pool.map(lambda item: _bring_up_to_date(*item, options.force), work))
+        if STYLE_SHEET.exists() and any(STYLE_SHEET.is_relative_to(place) for place in places):
+            for job in _blaming(STYLE_SHEET, pictures.jobs, STYLE_SHEET):
+                _blaming(STYLE_SHEET, job.build, ART)
     except BadSource as error:
         print(error, file=sys.stderr)
         return 1
