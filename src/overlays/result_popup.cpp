@@ -6,6 +6,13 @@
 #include "shell/popup.h"
 
 namespace lumora {
+namespace {
+
+int currentLevel() {
+    return game.*selectedArea().levelNumber;
+}
+
+} // namespace
 
 ResultPopup::ResultPopup(std::string_view picture) {
     setVisible(false);
@@ -13,30 +20,30 @@ ResultPopup::ResultPopup(std::string_view picture) {
     add<Sprite>(canvasCentre, picture);
 }
 
-void ResultPopup::addButton(Point at, Choice choice) {
+void ResultPopup::addButton(Point at, Choice choice, void (*onClick)(Choice)) {
     constexpr std::array images{"LF_level.png", "LF_retry.png", "LF_next.png"};
-    const auto choose = [choice] { OnButtonClick(choice); };
-    add<Button>(at, images[static_cast<int>(choice)], when(TouchPhase::Ended, choose)).zoomWhenPressed();
-}
-
-void ResultPopup::OnButtonClick(Choice choice) {
-    audio().play("button_touch123k.mp3");
-    const Area& area = selectedArea();
-    const int level = game.*area.levelNumber + (choice == Choice::Next ? 1 : 0);
-    if (choice == Choice::Levels || level > levelsPerArea)
-        engine().replaceScene(SubLevelScreen::createScene());
-    else
-        area.openLevel(level);
+    const auto click = [choice, onClick] {
+        audio().play("button_touch123k.mp3");
+        onClick(choice);
+    };
+    add<Button>(at, images[static_cast<int>(choice)], when(TouchPhase::Ended, click)).zoomWhenPressed();
 }
 
 LevelFailedPopup::LevelFailedPopup() : ResultPopup("level_failed.png") {
-    addButton({430, 330}, Choice::Levels);
-    addButton({570, 330}, Choice::Retry);
+    addButton({430, 330}, Choice::Levels, F_OnButtonClick);
+    addButton({570, 330}, Choice::Retry, F_OnButtonClick);
 }
 
 void LevelFailedPopup::open() {
     audio().play("level fail.mp3");
     setVisible(true);
+}
+
+void LevelFailedPopup::F_OnButtonClick(Choice choice) {
+    if (choice == Choice::Retry)
+        selectedArea().openLevel(currentLevel());
+    else
+        engine().replaceScene(SubLevelScreen::createScene());
 }
 
 LevelCompletePopup::LevelCompletePopup() : ResultPopup("level_complete_use.png") {
@@ -45,9 +52,9 @@ LevelCompletePopup::LevelCompletePopup() : ResultPopup("level_complete_use.png")
         stars_[star] = &add<Sprite>(starPlaces[star], "FW_star_1.png");
         stars_[star]->setScale(0);
     }
-    addButton({350, 160}, Choice::Levels);
-    addButton({500, 160}, Choice::Retry);
-    addButton({650, 160}, Choice::Next);
+    addButton({350, 160}, Choice::Levels, W_OnButtonClick);
+    addButton({500, 160}, Choice::Retry, W_OnButtonClick);
+    addButton({650, 160}, Choice::Next, W_OnButtonClick);
     coinTotal_ = &add<Label>({500, 268}, std::to_string(game.Total_Coin), roundedFont(40));
 }
 
@@ -56,13 +63,21 @@ void LevelCompletePopup::open() {
     setVisible(true);
     coinTotal_->setNumber(game.Total_Coin);
 
-    const Area& area = selectedArea();
-    settings().setInteger(area.starKey(game.*area.levelNumber), game.StarCount_Ship);
+    settings().setInteger(selectedArea().starKey(currentLevel()), game.StarCount_Ship);
     settings().flush();
 
     const Seconds suspense = game.StarCount_Ship == 3 ? 1 : 0;
     for (int star = 0; star < game.StarCount_Ship; ++star)
         stars_[star]->run(sequence(delay(suspense), scaleTo(0.2, 1)));
+}
+
+void LevelCompletePopup::W_OnButtonClick(Choice choice) {
+    if (choice == Choice::Retry)
+        selectedArea().openLevel(currentLevel());
+    else if (choice == Choice::Next && currentLevel() < levelsPerArea)
+        selectedArea().openLevel(currentLevel() + 1);
+    else
+        engine().replaceScene(SubLevelScreen::createScene());
 }
 
 } // namespace lumora

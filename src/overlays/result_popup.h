@@ -14,16 +14,16 @@ protected:
     enum class Choice { Levels, Retry, Next };
 
     explicit ResultPopup(std::string_view picture);
-    void addButton(Point at, Choice choice);
-
-private:
-    static void OnButtonClick(Choice choice);
+    void addButton(Point at, Choice choice, void (*onClick)(Choice));
 };
 
 class LevelFailedPopup final : public ResultPopup {
 public:
     LevelFailedPopup();
     void open();
+
+private:
+    static void F_OnButtonClick(Choice choice);
 };
 
 class LevelCompletePopup final : public ResultPopup {
@@ -34,6 +34,8 @@ public:
     void open();
 
 private:
+    static void W_OnButtonClick(Choice choice);
+
     std::array<Sprite*, 3> stars_{};
     Label* coinTotal_;
 };

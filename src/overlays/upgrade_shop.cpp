@@ -9,10 +9,10 @@
 namespace lumora {
 namespace {
 
-constexpr int topLevel = 3;
 constexpr int coinWorth = 50;
 constexpr int videoReward = 1000;
 constexpr int soldOutOpacity = 150;
+constexpr Seconds restAfterPurchase = 2;
 constexpr Point balancePlace{512, 700};
 
 struct CardPlace {
@@ -69,6 +69,7 @@ void PurchseIteamView::addCard(int item) {
         .button = &add<Button>(place.button, "", [this, item](TouchPhase phase) { itemtouhcevet(item, phase); }),
         .price = &add<Label>({place.coin + Point{50, 0}, 5}, "", roundedFont(30)),
         .checkMark = &add<Sprite>({place.frame, 5}, "LS_right-.png"),
+        .justBought = &addTimer([] {}),
     });
 }
 
@@ -88,12 +89,16 @@ void PurchseIteamView::addOffer() {
     addAnswer({780, 540}, "close-btnvideonew.png", OfferAnswer::Close);
 }
 
-int PurchseIteamView::storedLevel(int item) const {
-    return settings().integer(area_.itemKey(item));
+int PurchseIteamView::levelOf(int item) const {
+    return nearestItemLevel(settings().integer(area_.itemKey(item)));
+}
+
+bool PurchseIteamView::isSoldOut(int item) const {
+    return levelOf(item) == topItemLevel;
 }
 
 int PurchseIteamView::priceOf(int item) const {
-    return storedLevel(item) < 2 ? 500 : 1000;
+    return levelOf(item) == 1 ? 500 : 1000;
 }
 
 int PurchseIteamView::shownBalance() const {
@@ -104,8 +109,8 @@ int PurchseIteamView::shownBalance() const {
 void PurchseIteamView::manageIteam() {
     for (int item = 1; item <= area_.items; ++item) {
         const Card& card = cards_[item - 1];
-        const bool soldOut = storedLevel(item) >= topLevel;
-        card.button->setImage(area_.itemImage(item, storedLevel(item)));
+        const bool soldOut = isSoldOut(item);
+        card.button->setImage(area_.itemImage(item, levelOf(item)));
         card.price->setNumber(priceOf(item));
         card.price->setVisible(!soldOut);
         card.checkMark->setVisible(soldOut);
@@ -115,35 +120,34 @@ void PurchseIteamView::manageIteam() {
 }
 
 void PurchseIteamView::itemtouhcevet(int item, TouchPhase phase) {
-    // An item is not quite opaque while it is sold out, and for two seconds after it was bought.
-    Button& button = *cards_[item - 1].button;
-    if (button.opacity() < 255)
+    const Card& card = cards_[item - 1];
+    if (isSoldOut(item) || card.justBought->isArmed())
         return;
     if (game.Total_Coin < priceOf(item)) {
         showOffer();
         return;
     }
     audio().play("tapbutton.mp3");
-    button.run(squash());
+    card.button->run(squash());
     if (phase == TouchPhase::Began)
         buy(item);
 }
 
 void PurchseIteamView::buy(int item) {
     const int price = priceOf(item);
-    int& level = game.purchasePass[item];
-    level = std::min(level, topLevel - 1) + 1;
+    game.purchasePass[item] = levelOf(item) + 1;
     // One flush stores both, so that nothing can leave an upgrade unpaid or a payment without its upgrade.
-    settings().setInteger(area_.itemKey(item), level);
+    settings().setInteger(area_.itemKey(item), game.purchasePass[item]);
     addCoins(-price);
 
-    Button& button = *cards_[item - 1].button;
-    if (level < topLevel) {
-        button.setOpacity(item == 1 ? 250 : 254);
-        button.run(fadeTo(2, 255));
+    const Card& card = cards_[item - 1];
+    if (!isSoldOut(item)) {
+        card.justBought->once(restAfterPurchase);
+        card.button->setOpacity(item == 1 ? 250 : 254);
+        card.button->run(fadeTo(restAfterPurchase, 255));
     }
     manageIteam();
-    Coin_Reduce(button.position(), price / coinWorth);
+    Coin_Reduce(card.button->position(), price / coinWorth);
 }
 
 void PurchseIteamView::Coin_Reduce(Point target, int count) {

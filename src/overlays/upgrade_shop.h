@@ -29,6 +29,7 @@ private:
         Button* button;
         Label* price;
         Sprite* checkMark;
+        Timer* justBought; ///< armed while a second tap would buy the next level by accident
     };
 
     void addBackground();
@@ -44,7 +45,8 @@ private:
     void OnButtonClick(OfferAnswer answer);
     void closebutonevet();
 
-    int storedLevel(int item) const;
+    int levelOf(int item) const;
+    bool isSoldOut(int item) const;
     int priceOf(int item) const;
     int shownBalance() const;
 

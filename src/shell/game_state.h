@@ -3,6 +3,7 @@
 
 #include "engine/geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace lumora {
 
 inline constexpr int levelsPerArea = 10;
 inline constexpr int mostItems = 4;
+inline constexpr int topItemLevel = 3;
 inline constexpr int mostSlots = 9;
 
 /// What each customer who pays adds to the level's coins on the coin panel.
@@ -23,6 +25,11 @@ template <class Value>
 using PerSlot = std::array<Value, mostSlots + 1>;
 
 inline constexpr ItemLevels plainItems{0, 1, 1, 1, 1};
+
+/// A stored item level may be any number, and counts as the nearest level there is.
+constexpr int nearestItemLevel(int stored) {
+    return std::clamp(stored, 1, topItemLevel);
+}
 
 struct GameState {
     // Progress

@@ -67,6 +67,7 @@ void MainScreen::ReplaceScene() {
         engine().replaceScene(LevelScreen::createScene());
     } else {
         settings().setFlag("DemoKey", true);
+        settings().flush();
         engine().replaceScene(levelScenes.tutorial());
     }
 }

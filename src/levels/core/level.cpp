@@ -64,7 +64,7 @@ void Level::showUpgrades(const ItemLevels& levels) {
     shownUpgrades_ = levels;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         if (const Piece& piece = plan_.room[i]; piece.item)
-            pieces_[i]->setImage(formatted(piece.image.c_str(), levels.at(piece.item)));
+            pieces_[i]->setImage(formatted(piece.image.c_str(), nearestItemLevel(levels.at(piece.item))));
     }
 }
 
