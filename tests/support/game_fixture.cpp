@@ -85,6 +85,13 @@ GameTest::Names GameTest::events(EventType type) const {
     return names;
 }
 
+GameTest::Names GameTest::allEvents() const {
+    Names names;
+    for (const Event& event : play->events())
+        names.push_back(event.name);
+    return names;
+}
+
 int GameTest::timesHeard(std::string_view file) const {
     return static_cast<int>(std::ranges::count(events(EventType::Sound), file) +
                             std::ranges::count(events(EventType::Loop), file));

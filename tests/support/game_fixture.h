@@ -61,6 +61,7 @@ protected:
 
     /// The names of the events of a type since the last call of forget().
     Names events(EventType type) const;
+    Names allEvents() const; ///< of whatever type, in order
     int timesHeard(std::string_view file) const;
     void forget();
 
