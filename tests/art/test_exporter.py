@@ -80,6 +80,11 @@ class Exporter(unittest.TestCase):
         (self.assets / "ball.png").write_bytes(b"damaged")
         self.assertEqual(self.export(), {"ping.mp3", "ball.png"})
 
+    def test_the_style_sheet_is_drawn_beside_the_sources_and_not_into_the_assets(self):
+        self.write("kit/style.svg", SHEET.replace("ball.png", "style.png"))
+        self.assertNotIn("style.png", self.export())
+        self.assertTrue((self.root / "art" / "style.png").exists())
+
     def test_same_sources_give_the_same_bytes(self):
         self.write("sounds/tune.abc", TUNE)
         self.write("sounds/voices.tsv", VOICES)
