@@ -32,6 +32,7 @@ public:
     void purgePictures();
 
     void reportMissing(const std::string& name, std::string_view reason);
+    bool isReportedMissing(const std::string& name) const { return reported_.contains(name); }
 
 private:
     template <class Load>

@@ -12,6 +12,8 @@ Audio::Audio(SoundOutput& output, Assets& assets, Journal& journal)
 
 template <class Use>
 bool Audio::attempt(const std::string& file, Use use) {
+    if (assets_.isReportedMissing(file))
+        return false;
     try {
         use(assets_.pathOf(file));
         return true;

@@ -7,12 +7,20 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace lumora {
 namespace {
 
 constexpr std::size_t mostParticles = 2000;
+
+/// Not as_float, which follows the locale that a host may have set, and then stops at a decimal point.
+float parseNumber(const std::string& text) {
+    float number = 0;
+    std::istringstream(text) >> number;
+    return number;
+}
 
 Color parseColor(const std::string& text) {
     if (text.size() != 9 || text[0] != '#')
@@ -39,7 +47,7 @@ ParticleRecipe ParticleRecipe::parse(std::istream& text) {
     if (!values["picture"])
         throw std::runtime_error("it names no picture");
 
-    const auto number = [&](const std::string& key) { return values[key].as_float(); };
+    const auto number = [&](const std::string& key) { return parseNumber(values[key].as_string()); };
     const auto varied = [&](const std::string& key) { return Varied{number(key), number(key + "Spread")}; };
     return {.picture = values["picture"].as_string(),
             .duration = number("duration"),

@@ -67,8 +67,11 @@ private:
 
     Mix_Chunk* effect(const std::filesystem::path& file) {
         auto& chunk = effects_[file.string()];
-        if (!chunk)
+        if (!chunk) {
+            // The mixer's own message for a file that is not there does not say so.
+            SoundOutput::loadEffect(file);
             chunk.reset(checked(Mix_LoadWAV(file.c_str())));
+        }
         return chunk.get();
     }
 
