@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -162,7 +163,8 @@ private:
         constexpr const char* blanks = " \t\r";
         const std::size_t first = line.find_first_not_of(blanks, line.find("shot") + 4);
         const std::string file = line.substr(first, line.find_last_not_of(blanks) + 1 - first);
-        if (!game_.engine().saveScreenshot(file, game_.engine().surfaceSize(), Packing::Small))
+        // Tried first, because the engine would log its failure, and an error leaves no event behind.
+        if (!std::ofstream(file) || !game_.engine().saveScreenshot(file, game_.engine().surfaceSize(), Packing::Small))
             throw std::invalid_argument("cannot write " + file);
     }
 

@@ -19,7 +19,7 @@ struct TexturePicture final : Picture {
 class Display final : public Graphics {
 public:
     Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
-            const std::optional<SurfaceAttributes>& attributes);
+            const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy = nullptr);
 
     Size surfaceSize() const override;
     PicturePtr loadPicture(const std::filesystem::path& file) override;
@@ -38,6 +38,7 @@ private:
     Handle<SDL_Renderer, SDL_DestroyRenderer> renderer_;
     Fonts fonts_;
     bool offscreen_;
+    std::byte* frameCopy_;
     Transform canvasToPixels_;
     std::vector<SDL_Vertex> vertices_;
 };
@@ -60,8 +61,8 @@ void requireVisibleDriver() {
 }
 
 Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
-                 const std::optional<SurfaceAttributes>& attributes)
-    : offscreen_(windowFlags & SDL_WINDOW_HIDDEN) {
+                 const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy)
+    : offscreen_(windowFlags & SDL_WINDOW_HIDDEN), frameCopy_(frameCopy) {
     if (!offscreen_)
         requireVisibleDriver();
     if (attributes)
@@ -131,6 +132,11 @@ void Display::drawFrame(const std::function<void()>& paint) {
         SDL_RenderPresent(renderer_.get());
         return;
     }
+    if (frameCopy_) {
+        const int rowBytes = 4 * static_cast<int>(surfaceSize().width);
+        check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, frameCopy_, rowBytes));
+        return;
+    }
     // Reading a pixel back makes the driver finish the frame.
     const SDL_Rect corner{0, 0, 1, 1};
     Uint32 pixel = 0;
@@ -161,11 +167,12 @@ std::unique_ptr<Graphics> openWindow(const Application& application) {
                                      application.surfaceAttributes());
 }
 
-std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality) {
+std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality, std::byte* frameCopy) {
     const bool best = quality == Quality::Best;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, best ? "offscreen" : "dummy", SDL_HINT_OVERRIDE);
-    return std::make_unique<Display>("", pixels, SDL_WINDOW_HIDDEN, best ? 0 : SDL_RENDERER_SOFTWARE, std::nullopt);
+    return std::make_unique<Display>("", pixels, SDL_WINDOW_HIDDEN, best ? 0 : SDL_RENDERER_SOFTWARE, std::nullopt,
+                                     frameCopy);
 }
 
 } // namespace lumora::sdl

@@ -4,6 +4,7 @@
 #include "engine/application.h"
 #include "engine/graphics.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace lumora::sdl {
@@ -15,7 +16,8 @@ std::unique_ptr<Graphics> openWindow(const Application& application);
 /// driver, but does not smooth what is turned.
 enum class Quality { Best, Plain };
 
-/// Each frame is drawn to the end before drawFrame returns.
-std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality);
+/// Each frame is drawn to the end before drawFrame returns, and copied to `frameCopy`, if there is one, as RGBA with
+/// the top row first.
+std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality, std::byte* frameCopy = nullptr);
 
 } // namespace lumora::sdl

@@ -1,0 +1,142 @@
+"""The game's own executable in a window on an X server of the tests' own, played with mouse and keyboard.
+
+Nothing here waits for a set time: a step lasts until its effect shows on the screen, in the log or in the settings.
+"""
+
+import re
+import shutil
+import subprocess
+import time
+
+import numpy
+from PIL import Image, ImageGrab
+
+from support.programs import ASSETS, BUILD, ProgramTest
+
+CANVAS = (1024, 768)
+PATIENCE = 400  # seconds; the game slows down with a busy machine
+
+# Pictures by which a screen is known, and their centres.
+LOADING_PLAY = "Loading_Screen_play_button.png", (674, 136)
+POOL_CARD = "QX_LS_LevelFrame_1.png", (200.3, 480.3)
+LEVELS_TITLE = "Sublevel_title_1.png", (512, 634)
+START = "target_start_btn.png", (512, 300)
+PAUSE_YES = "Exit_PopUp_YES.png", (791, 606)
+
+# A click may come once too often, so these points lead nowhere on the screen that follows.
+ON_MENU_PLAY, ON_POOL_CARD = (517, 190), (90, 580)
+
+
+class Desktop(ProgramTest):
+    def spawn(self, command, **options):
+        process = self.enterContext(subprocess.Popen(command, **options))
+        self.addCleanup(process.terminate)
+        return process
+
+    def open_display(self):
+        server = self.spawn(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.display = ":" + server.stdout.readline().strip()
+
+    def launch(self, **environment):
+        self.open_display()
+        self.log = self.scratch / "log"
+        with self.log.open("w") as log:
+            self.game = self.spawn([BUILD / "lumora"], cwd="/", stderr=log,
+                                   env=self.environment(DISPLAY=self.display, **environment))
+        self.addCleanup(self.game.kill)
+        self.until("the start-up", lambda: "ShipTotalStar" in self.log.read_text())
+        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^LumoraO$").strip()
+
+    def close(self):
+        """SDL takes the signal as it takes the window's close button."""
+        self.game.terminate()
+        self.assertEqual(self.game.wait(PATIENCE), 0)
+
+    def xdotool(self, *words):
+        return subprocess.check_output(["xdotool", *map(str, words)], env=self.environment(DISPLAY=self.display),
+                                       text=True, timeout=PATIENCE)
+
+    def geometry(self):
+        fields = dict(line.split("=") for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return [int(fields[name]) for name in ("X", "Y", "WIDTH", "HEIGHT")]
+
+    def click(self, point):
+        _, _, width, height = self.geometry()
+        x, y = round(point[0] / CANVAS[0] * width), round((1 - point[1] / CANVAS[1]) * height)
+        self.xdotool("mousemove", "--window", self.window, x, y, "click", 1)
+
+    def shows(self, landmark):
+        """Whether the opaque parts of a picture are where they belong, with the canvas stretched over the window."""
+        file, (centre_x, centre_y) = landmark
+        x, y, width, height = self.geometry()
+        window = ImageGrab.grab((x, y, x + width, y + height), xdisplay=self.display).resize(CANVAS)
+        with Image.open(ASSETS / file) as picture:
+            wanted = numpy.asarray(picture.convert("RGBA"), int)
+        left, top = centre_x - picture.width / 2, CANVAS[1] - centre_y - picture.height / 2
+        seen = numpy.asarray(window.convert("RGB").crop((left, top, left + picture.width, top + picture.height)), int)
+        return numpy.median(abs(seen - wanted[..., :3]).max(axis=2)[wanted[..., 3] == 255]) < 12
+
+    def until(self, what, happened, attempt=lambda: None):
+        deadline = time.monotonic() + PATIENCE
+        while not happened():
+            if self.game.poll() is not None or time.monotonic() > deadline:
+                self.fail(f"waited in vain for {what}; the log:\n{self.log.read_text()}")
+            attempt()
+            time.sleep(0.1)
+
+    def click_until_shown(self, point, landmark):
+        self.until(landmark[0], lambda: self.shows(landmark), lambda: self.click(point))
+
+    def press(self, button):
+        self.until(button[0], lambda: self.shows(button))
+        self.click(button[1])
+
+    def touches_logged(self):
+        return [(float(x), float(y)) for x, y in re.findall(r"x==>(\S+),y==>(\S+)\n", self.log.read_text())]
+
+    def test_a_new_player_without_a_sound_device_reaches_the_tutorial(self):
+        self.launch(SDL_AUDIODRIVER="none")
+        self.assertEqual(self.geometry()[2:], [1024, 768])
+        self.press(LOADING_PLAY)
+        self.until("the tutorial", lambda: self.stored().get("DemoKey"), lambda: self.click(ON_MENU_PLAY))
+        self.close()
+        self.assertEqual(self.stored()["TotalGameCoin"], 500)
+        self.assertEqual(self.log.read_text().count("Playing without sound"), 1)
+        self.assertNotIn("Cannot load", self.log.read_text())
+
+    def test_a_level_is_entered_and_left_in_a_resized_window(self):
+        self.store({"OnceCoinboolset": 1, "DemoKey": 1})
+        self.launch()
+        self.xdotool("windowsize", "--sync", self.window, 800, 360)
+        self.press(LOADING_PLAY)
+        self.click_until_shown(ON_MENU_PLAY, POOL_CARD)
+        self.click_until_shown(ON_POOL_CARD, LEVELS_TITLE)
+        self.click((191, 494))
+        self.press(START)
+
+        # The level-target pop-up goes on logging touches, measured from where it is parked.
+        self.click((900, 700))
+        self.until("a touch in the log", self.touches_logged)
+        numpy.testing.assert_allclose(numpy.add(self.touches_logged()[0], 20000), (900, 700), atol=2)
+
+        self.xdotool("key", "Escape")
+        self.press(PAUSE_YES)
+        self.until("the way out", lambda: self.shows(LEVELS_TITLE))
+        self.assertNotIn("PoolpurchaseIteam1", self.stored())
+        self.close()
+        self.assertEqual(self.stored()["PoolpurchaseIteam1"], 1)
+        self.assertNotRegex(self.log.read_text(), "Cannot load|without sound")
+
+    def assert_refuses(self, executable, message):
+        run = subprocess.run([executable], env=self.environment(), capture_output=True, text=True, timeout=PATIENCE)
+        self.assertEqual(run.returncode, 1)
+        self.assertRegex(run.stderr, rf"\ALumora cannot run: {message}.*\n\Z")
+        self.assertFalse(self.data.exists())
+
+    def test_no_display_is_one_clear_message(self):
+        self.assert_refuses(BUILD / "lumora", "there is no display")
+
+    def test_no_assets_folder_is_one_clear_message(self):
+        (self.scratch / "bin").mkdir()
+        self.assert_refuses(shutil.copy(BUILD / "lumora", self.scratch / "bin"), "there is no assets folder")

@@ -1,0 +1,108 @@
+"""lumora-drive as an outside script sees it (docs/driver.md), with no display."""
+
+import json
+import shutil
+import subprocess
+
+from PIL import Image
+
+from support.programs import BUILD, ProgramTest
+
+RETURNING = {"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 120}
+TO_MAIN_MENU = ["step 540", "tap 674 136"]
+TO_LEVEL = TO_MAIN_MENU + ["step 200", "tap 512 190", "step 140", "tap 200 480", "tap 191 494", "step 360",
+                           "tap 512 300"]
+
+
+def events(answer, kind):
+    return [event["name"] for event in answer["events"] if event["type"] == kind]
+
+
+class Driver(ProgramTest):
+    def run_driver(self, arguments, commands=()):
+        return subprocess.run([BUILD / "lumora-drive", *arguments], input="".join(f"{line}\n" for line in commands),
+                              cwd=self.scratch, env=self.environment(), capture_output=True, text=True)
+
+    def drive(self, commands, *options):
+        """The answers of a returning player's game, which must be all that was written."""
+        shutil.rmtree(self.data, ignore_errors=True)
+        self.store(RETURNING)
+        run = self.run_driver(["--data", self.data, *options], commands)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        answers = [json.loads(line) for line in run.stdout.splitlines()]
+        self.assertEqual(len(answers), len(commands))
+        return answers
+
+    def test_each_answer_comes_before_the_next_command_and_has_the_events_since_the_last(self):
+        with subprocess.Popen([BUILD / "lumora-drive", "--data", self.data], env=self.environment(), text=True,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE) as driver:
+            def ask(command):
+                print(command, file=driver.stdin, flush=True)
+                return json.loads(driver.stdout.readline())
+
+            first = ask("step 0")
+            self.assertEqual(first["events"][-2:], [{"frame": 0, "type": "log", "name": "energy_store=500"},
+                                                    {"frame": 0, "type": "music", "name": "MM_Bg.mp3"}])
+            self.assertEqual(ask("step 540"), {"frame": 540, "scene": "lodingscreen", "paused": False, "events": []})
+            self.assertEqual(ask("down 900 136")["events"], [
+                {"frame": 540, "type": "sound", "name": "particals sound 2_FINAL.mp3"},
+                {"frame": 540, "type": "ad", "name": "moreApps"}])
+
+    def test_the_seed_decides_the_game_and_drawing_does_not(self):
+        def game(seed, frames):
+            return self.drive(TO_LEVEL + ["step 600", f"{frames} 3", "look"] * 3, "--seed", seed)
+
+        first = game("7", "step")
+        self.assertEqual(game("7", "draw"), first)
+        self.assertNotEqual(game("8", "step"), first)
+
+    def test_look_and_shot_show_the_screen_under_a_banner(self):
+        *_, look, _ = self.drive(TO_MAIN_MENU + ["look", "shot a picture.png"], "--surface", "1280x400", "--banner", "50")
+        self.assertEqual(look["shown"][0], {"kind": "sprite", "file": "QX_MS_bg.png", "at": [512, 336],
+                                            "box": [0, 0, 1024, 672], "opacity": 255})
+        self.assertNotIn("QX_MS_Play-button.png", str(look), "it is still below the screen")
+        self.assertGreater(look["nodes"], len(look["shown"]))
+        with Image.open(self.scratch / "a picture.png") as shot:
+            self.assertEqual((shot.size, shot.convert("RGB").getbbox()), ((1280, 400), (0, 50, 1280, 400)))
+
+    def test_look_describes_labels_and_skeletons(self):
+        entries = self.drive(TO_LEVEL + ["look"])[-1]["shown"]
+        common = {"kind", "at", "box", "opacity"}
+        self.assertEqual({entry["kind"]: set(entry) - common for entry in entries},
+                         {"sprite": {"file"}, "label": {"text"}, "skeleton": {"file", "animation", "mirrored"}})
+        for entry in entries:
+            if entry["kind"] == "skeleton":
+                self.assertRegex(entry["file"], r"\.json$")
+
+    def test_keys_and_the_life_cycle(self):
+        *_, before, _, _, away, _, _, back, paused, resumed, paused_again = self.drive(TO_LEVEL + [
+            "look", "background", "step 600", "look", "foreground", "step 600", "look",
+            "key back", "tap 791 476", "key other"])
+        self.assertEqual(away["shown"], before["shown"])
+        self.assertNotEqual(back["shown"], before["shown"])
+        self.assertEqual([answer["paused"] for answer in (back, paused, resumed, paused_again)],
+                         [False, True, False, True])
+        self.assertEqual(self.stored()["PoolpurchaseIteam1"], 1, "only an orderly end stores this")
+
+    def test_a_held_touch_and_the_results_of_a_video(self):
+        to_offer = TO_LEVEL + ["tap 50 570", "step 30", "tap 377 424", "step 30"]
+        slid_off, *_, released = self.drive(to_offer + [
+            "down 514 160", "move 20 20", "up 20 20", "down 514 160", "up 514 160"])[-3:]
+        self.assertEqual((events(slid_off, "ad"), events(released, "ad")), ([], ["RewardVideoAD"]))
+
+        for result, coins in {"loaded": 120, "failed": 120, "earned": 1120}.items():
+            self.drive(to_offer + ["tap 514 160", f"reward {result}", "step 1"])
+            self.assertEqual(self.stored()["TotalGameCoin"], coins, result)
+
+    def test_errors_change_nothing(self):
+        nonsense = ["", "dance", "step", "step -1", "step 1.5", "step 1 2", "draw x", "tap 674", "tap 674 y",
+                    "tap nan 1", "down 674 136 0", "key", "key left", "reward lost", "background now", "look up",
+                    "shot", "shot no/such/folder.png"]
+        answers = self.drive(nonsense + ["step 540"] + nonsense + ["look"])
+        self.assertEqual([answer for answer in answers if set(answer) != {"error"}], self.drive(["step 540", "look"]))
+
+    def test_bad_options_are_refused(self):
+        data = ["--data", self.data]
+        for arguments in ([], ["--data"], data + ["--seed", "x"], data + ["--surface", "0x5"], data + ["--fast", "1"]):
+            run = self.run_driver(arguments, ["look"])
+            self.assertEqual((run.returncode, run.stdout, run.stderr.count("\n")), (1, "", 1), arguments)
