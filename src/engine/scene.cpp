@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumora {
 
@@ -84,28 +85,28 @@ void Scene::beginTouch(Point point) {
     }
 }
 
+// Any handler may pause the game, which cancels the touch and empties the list of its followers.
+
 void Scene::moveTouch(Point point) {
-    tellFollowers(&Node::onTouchMoved, point);
+    for (std::size_t i = 0; i < touchFollowers_.size(); ++i)
+        tell(*touchFollowers_[i], &Node::onTouchMoved, point);
 }
 
 void Scene::endTouch(Point point) {
-    tellFollowers(&Node::onTouchEnded, point);
-    touchFollowers_.clear();
+    for (Node* node : std::exchange(touchFollowers_, {}))
+        tell(*node, &Node::onTouchEnded, point);
 }
 
 void Scene::cancelTouch() {
-    for (Node* node : touchFollowers_) {
+    for (Node* node : std::exchange(touchFollowers_, {})) {
         if (!node->removed_)
             node->onTouchCancelled();
     }
-    touchFollowers_.clear();
 }
 
-void Scene::tellFollowers(void (Node::*handler)(Point), Point point) {
-    for (Node* node : touchFollowers_) {
-        if (!node->removed_)
-            (node->*handler)(node->toScreen().undo(point).value_or(Point{-1, -1}));
-    }
+void Scene::tell(Node& node, void (Node::*handler)(Point), Point point) {
+    if (!node.removed_)
+        (node.*handler)(node.toScreen().undo(point).value_or(Point{-1, -1}));
 }
 
 void Scene::releaseKey(int key) {

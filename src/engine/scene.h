@@ -40,7 +40,7 @@ private:
     void endTouch(Point point);
     void cancelTouch();
     void releaseKey(int key);
-    void tellFollowers(void (Node::*handler)(Point), Point point);
+    static void tell(Node& node, void (Node::*handler)(Point), Point point);
     std::vector<Node*> topmostFirst();
     static void gatherAll(Node& node, std::vector<Node*>& list);
 
