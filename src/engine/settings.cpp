@@ -21,11 +21,14 @@ struct Damaged : std::runtime_error {
 class Settings::Database {
 public:
     explicit Database(const fs::path& file) {
-        sqlite3* handle = nullptr;
-        const int result = sqlite3_open(file.c_str(), &handle);
-        connection_.reset(handle);
-        check(result);
-        sqlite3_busy_timeout(handle, 50);
+        connect(file);
+        // Sharing the file with other readers takes room on the disk. Where there is none we keep it to ourselves, so
+        // that the progress in it can still be read.
+        const int shared = sqlite3_exec(connection_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (shared == SQLITE_IOERR || shared == SQLITE_FULL) {
+            connect(file);
+            execute("PRAGMA locking_mode = EXCLUSIVE");
+        }
     }
 
     /// Writes nothing, so that a damaged file stays as it was found.
@@ -69,6 +72,14 @@ public:
 
 private:
     using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+    void connect(const fs::path& file) {
+        sqlite3* handle = nullptr;
+        const int result = sqlite3_open(file.c_str(), &handle);
+        connection_.reset(handle);
+        check(result);
+        sqlite3_busy_timeout(handle, 50);
+    }
 
     int check(int result) const {
         if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE)
