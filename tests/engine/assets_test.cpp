@@ -1,0 +1,186 @@
+// What the engine makes of its files, above all of those that are missing or malformed.
+#include "engine/engine_fixture.h"
+#include "engine/label.h"
+#include "engine/skeleton.h"
+#include "engine/sprite.h"
+
+namespace lumora {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+std::string recipe(std::string_view entries) {
+    return "<plist><dict><key>picture</key><string>drop.tga</string>" + std::string(entries) + "</dict></plist>";
+}
+
+class BadAssets : public EngineTest {
+protected:
+    /// Uses the asset twice and plays on. That must show nothing, and log one line that names it.
+    void expectOneLineAndNothingShown(const std::string& name, const std::function<void()>& use) {
+        SCOPED_TRACE(name);
+        journal.events.clear();
+        for (int time = 0; time < 2; ++time) {
+            use();
+            step(3);
+            host.draw();
+            host.assets().purgePictures();
+        }
+        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(name)));
+        EXPECT_EQ(scene.shown().size(), 1u) << "only the scene itself";
+    }
+};
+
+TEST_F(BadAssets, PicturesLeaveEmptyNodes) {
+    writeAsset("empty.png", "");
+    writeAsset("garbled.png", "\x89PNG\r\n\x1a\n" + std::string(64, '#'));
+    writePicture("good.tga", 10, 10);
+    for (const char* name : {"absent.png", "empty.png", "garbled.png"}) {
+        expectOneLineAndNothingShown(name, [&] {
+            scene.add<Sprite>(canvasCentre, "good.tga").setImage(name);
+            scene.add<ProgressBar>(canvasCentre, name).setPercentage(50);
+            scene.add<WavingSprite>(canvasCentre, name, WavingSprite::Waves{2, 2, 1, 1, 5});
+        });
+    }
+}
+
+TEST_F(BadAssets, SkeletonsLeaveEmptyNodes) {
+    const auto skeleton = [](const std::string& parts, const std::string& animation) {
+        return R"({"bones": [{"name": "b"}], "parts": [)" + parts + R"(], "animations": {"wave": )" + animation + "}}";
+    };
+    const auto withKeys = [](const std::string& keys) {
+        return R"({"duration": 1, "tracks": [{"bone": "b", "property": "x", "keys": )" + keys + "}]}";
+    };
+    const std::string atlas = "picture parts.tga region r 0 0 9 9";
+    const std::string part = R"({"bone": "b", "region": "r"})";
+    const std::string sound = skeleton(part, withKeys("[[0, 1]]"));
+    struct Files {
+        std::string stem;
+        std::optional<std::string> json;
+        std::optional<std::string> atlas;
+    };
+    const Files cases[]{
+        {"no_json", std::nullopt, atlas},
+        {"no_atlas", sound, std::nullopt},
+        {"cut_json", sound.substr(0, 40), atlas},
+        {"cut_atlas", sound, "picture parts.tga region r 0"},
+        {"no_picture", sound, "region r 0 0 9 9"},
+        {"no_density", sound, "density 0 " + atlas},
+        {"strange_bone", skeleton(R"({"bone": "c", "region": "r"})", withKeys("[[0, 1]]")), atlas},
+        {"no_keys", skeleton(part, withKeys("[]")), atlas},
+        {"falling_keys", skeleton(part, withKeys("[[1, 0], [0, 1]]")), atlas},
+        {"no_duration", skeleton(part, R"({"duration": 0, "tracks": []})"), atlas},
+    };
+    writePicture("parts.tga", 10, 10);
+    for (const Files& files : cases) {
+        if (files.json)
+            writeAsset(files.stem + ".json", *files.json);
+        if (files.atlas)
+            writeAsset(files.stem + ".atlas", *files.atlas);
+        expectOneLineAndNothingShown(files.stem,
+                                     [&] { scene.add<Skeleton>(canvasCentre, 1.0f).play(files.stem, "wave"); });
+    }
+}
+
+TEST_F(BadAssets, AMissingAnimationLeavesTheFigureAtRest) {
+    writeFigure();
+    Skeleton& figure = scene.add<Skeleton>({}, 1.0f);
+    figure.play("figure", "wave");
+    figure.play("figure", "dance");
+    step(5);
+    EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("dance")));
+    EXPECT_THAT(figure.box(), Spans({-10, 0, 60, 100}));
+}
+
+TEST_F(BadAssets, ParticleFilesAndFontsLeaveEmptyNodes) {
+    writeAsset("cut.plist", "<plist><dict><key>");
+    writeAsset("bare.plist", "<plist><dict/></plist>");
+    writeAsset("colour.plist", recipe("<key>startColor</key><string>#GGGGGGGG</string>"));
+    for (const char* name : {"absent.plist", "cut.plist", "bare.plist", "colour.plist"})
+        expectOneLineAndNothingShown(name, [&] { scene.add<ParticleSystem>(canvasCentre, name).restart(); });
+
+    writeAsset("dry.plist", recipe("<key>rate</key><real>99</real><key>life</key><real>9</real>"));
+    expectOneLineAndNothingShown("drop.tga", [&] { scene.add<ParticleSystem>(canvasCentre, "dry.plist").restart(); });
+    expectOneLineAndNothingShown("absent.ttf", [&] {
+        scene.add<Label>(canvasCentre, "Ahoy", Font{"absent.ttf", 20}, Size{100, 50});
+    });
+}
+
+TEST_F(BadAssets, SoundsStaySilent) {
+    expectOneLineAndNothingShown("absent.mp3", [] {
+        audio().preload("absent.mp3");
+        audio().stop(audio().loop("absent.mp3"));
+        audio().playMusic("absent.mp3");
+    });
+    EXPECT_FALSE(audio().isMusicPlaying());
+    EXPECT_THAT(journal.events[EventType::Loop], IsEmpty());
+}
+
+TEST_F(BadAssets, AScreenshotThatCannotBeWrittenIsLogged) {
+    for (const char* file : {"/dev/full", "/dev/null/shot.png"})
+        EXPECT_FALSE(host.saveScreenshot(file, {64, 48}, Packing::Quick));
+    EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("/dev/full"), HasSubstr("/dev/null/shot.png")));
+}
+
+using Particles = EngineTest;
+
+TEST_F(Particles, FlyAsTheirFileSaysAndOutliveTheEmission) {
+    writePicture("drop.tga", 4, 4);
+    std::string entries;
+    for (const auto& [key, value] : {std::pair("duration", -1),
+                                     {"rate", 11},
+                                     {"life", 1},
+                                     {"direction", 90},
+                                     {"speed", 100},
+                                     {"gravityY", -80},
+                                     {"startSize", 10},
+                                     {"endSize", 30}})
+        entries += formatted("<key>%s</key><real>%d</real>", key, value);
+    writeAsset("jet.plist", recipe(entries));
+    ParticleSystem& jet = scene.add<ParticleSystem>({}, "jet.plist");
+    step();
+    EXPECT_FALSE(jet.box().hasArea());
+
+    jet.restart();
+    step();
+    jet.stop();
+    step(4);
+    EXPECT_THAT(jet.box(), Spans({40, -20, 60, 0}));
+    step(6);
+    EXPECT_FALSE(jet.box().hasArea());
+}
+
+class Speaker final : public SoundOutput {
+public:
+    void setEffectsVolume(float volume) override { volumes.push_back(volume); }
+    void setMusicVolume(float volume) override { volumes.push_back(volume); }
+
+    std::vector<float> volumes;
+};
+
+class Sounds : public EngineTest {
+protected:
+    Sounds() : EngineTest(sdl::Quality::Plain, std::make_unique<Speaker>()) { writeAsset("hum.mp3", ""); }
+};
+
+TEST_F(Sounds, StoppingAStaleIdOrZeroDoesNothing) {
+    const SoundId stale = audio().loop("hum.mp3");
+    audio().stopEffects();
+    const SoundId playing = audio().loop("hum.mp3");
+    audio().stop(stale);
+    audio().stop(0);
+    EXPECT_EQ(journal.events[EventType::Stop].size(), 1u);
+    audio().stop(playing);
+    EXPECT_EQ(journal.events[EventType::Stop].size(), 2u);
+}
+
+TEST_F(Sounds, VolumesAboveOneAreOne) {
+    audio().setEffectsVolume(5);
+    audio().setMusicVolume(1.5);
+    audio().setMusicVolume(0.25);
+    EXPECT_THAT(static_cast<Speaker&>(*soundOutput).volumes, ElementsAre(1, 1, 0.25));
+}
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,142 @@
+// The pixels that reach the screen, from both renderers.
+#include "engine/engine_fixture.h"
+#include "engine/label.h"
+#include "engine/skeleton.h"
+#include "engine/sprite.h"
+
+#include <SDL_image.h>
+
+namespace lumora {
+
+void PrintTo(Color color, std::ostream* out) {
+    *out << formatted("#%02X%02X%02X%02X", color.red, color.green, color.blue, color.alpha);
+}
+
+namespace {
+
+constexpr Color red{255, 0, 0};
+constexpr Color green{0, 255, 0};
+constexpr Color blue{0, 0, 255};
+constexpr Color clear{0, 0, 0, 0};
+
+MATCHER_P(Is, color, "") {
+    return std::abs(arg.red - color.red) <= 3 && std::abs(arg.green - color.green) <= 3 &&
+           std::abs(arg.blue - color.blue) <= 3 && arg.alpha >= 252;
+}
+
+class Screenshot {
+public:
+    explicit Screenshot(const std::filesystem::path& file) : surface_(IMG_Load(file.c_str()), SDL_FreeSurface) {
+        if (!surface_ || surface_->format->format != SDL_PIXELFORMAT_RGBA32)
+            throw std::runtime_error("no RGBA picture was saved");
+    }
+
+    /// Pixels are counted from the bottom left.
+    Color at(int x, int y) const {
+        const auto* pixel =
+            static_cast<const Uint8*>(surface_->pixels) + (surface_->h - 1 - y) * surface_->pitch + 4 * x;
+        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+
+private:
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
+};
+
+class Drawing : public testing::WithParamInterface<sdl::Quality>, public EngineTest {
+protected:
+    Drawing() : EngineTest(GetParam()) {
+        writePicture("backdrop.tga", 1024, 768, blue);
+        scene.add<Sprite>(canvasCentre, "backdrop.tga");
+    }
+
+    Screenshot shoot(Size pixels = canvasSize) {
+        host.saveScreenshot(data.path() / "shot.png", pixels, Packing::Quick);
+        return Screenshot(data.path() / "shot.png");
+    }
+};
+
+TEST_P(Drawing, PicturesLieInTheirOrderWithTheirTintAndOpacity) {
+    writePicture("square.tga", 100, 100);
+    scene.add<Sprite>({100, 100, 2}, "square.tga").setTint(red);
+    scene.add<Sprite>({150, 100, 1}, "square.tga").setTint(green);
+    scene.add<Sprite>({300, 100}, "square.tga").setOpacity(128);
+    scene.add<Sprite>({500, 100}, "square.tga").setVisible(false);
+    host.pause();
+
+    const Screenshot screen = shoot();
+    EXPECT_THAT(screen.at(125, 100), Is(red));
+    EXPECT_THAT(screen.at(175, 100), Is(green));
+    EXPECT_THAT(screen.at(300, 100), Is(Color{128, 128, 255}));
+    EXPECT_THAT(screen.at(500, 100), Is(blue));
+    EXPECT_THAT(shoot({512, 192}).at(87, 25), Is(green)) << "the canvas is stretched over the surface";
+}
+
+TEST_P(Drawing, AMostlyClearPictureLosesNothingAndHidesNothing) {
+    // A solid block with a hole, a pane of glass and lone specks.
+    const auto foreground = [](int x, int y) {
+        const auto isSpeckAt = [&](int across, int up) { return std::abs(x - across) < 2 && std::abs(y - up) < 2; };
+        if (x >= 37 && x < 301 && y >= 45 && y < 250)
+            return isSpeckAt(170, 140) ? clear : red;
+        if (x >= 500 && x < 700 && y >= 600)
+            return Color{0, 255, 0, 128};
+        return isSpeckAt(1021, 2) || isSpeckAt(640, 319) ? white : clear;
+    };
+    writePicture("foreground.tga", 1024, 768, foreground);
+    scene.add<Sprite>(canvasCentre, "foreground.tga");
+
+    const Screenshot screen = shoot();
+    for (int y = 1; y < 767; ++y) {
+        for (int x = 1; x < 1023; ++x) {
+            const Color over = foreground(x, y);
+            // A software renderer may put an edge one pixel off.
+            const auto differs = [&](int dx, int dy) { return foreground(x + dx, y + dy).alpha != over.alpha; };
+            if (differs(-1, -1) || differs(-1, 1) || differs(1, -1) || differs(1, 1))
+                continue;
+            ASSERT_THAT(screen.at(x, y), Is(over.alpha == 255 ? over
+                                            : over.alpha == 0 ? blue
+                                                              : Color{0, 128, 127}))
+                << x << ", " << y;
+        }
+    }
+}
+
+TEST_P(Drawing, ASkeletonShowsItsPoseAndItsMirrorImage) {
+    writeFigure();
+    Skeleton& figure = scene.add<Skeleton>({200, 100}, 1.0f);
+    figure.play("figure", "wave");
+    const Screenshot reaching = shoot();
+    EXPECT_THAT(reaching.at(200, 150), Is(red));
+    EXPECT_THAT(reaching.at(250, 190), Is(green));
+
+    figure.setScale(-1, 1);
+    EXPECT_THAT(shoot().at(150, 190), Is(green));
+
+    step(5);
+    const Screenshot lowered = shoot();
+    EXPECT_THAT(lowered.at(150, 190), Is(blue));
+    EXPECT_THAT(lowered.at(200, 150), Is(green)) << "the later part lies on top";
+    EXPECT_THAT(lowered.at(200, 110), Is(red));
+}
+
+TEST_P(Drawing, AProgressBarShowsTheLowerPartOfItsPicture) {
+    writePicture("bar.tga", 20, 100, [](int, int y) { return y < 20 ? red : green; });
+    scene.add<ProgressBar>({100, 50}, "bar.tga").setPercentage(40);
+    const Screenshot screen = shoot();
+    EXPECT_THAT(screen.at(100, 15), Is(red));
+    EXPECT_THAT(screen.at(100, 35), Is(green));
+    EXPECT_THAT(screen.at(100, 45), Is(blue));
+}
+
+TEST_P(Drawing, ALabelShowsItsLatestTextInItsTint) {
+    Label& label = scene.add<Label>({200, 200}, "I", Font{"fonts/arial.ttf", 120});
+    label.setTint(red);
+    EXPECT_THAT(shoot().at(200, 200), Is(red));
+    label.setText("O");
+    EXPECT_THAT(shoot().at(200, 200), Is(blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Drawing, testing::Values(sdl::Quality::Plain, sdl::Quality::Best),
+                         [](const auto& info) { return info.param == sdl::Quality::Best ? "Best" : "Plain"; });
+
+} // namespace
+} // namespace lumora

@@ -1,0 +1,103 @@
+// An engine with no game on it: an empty scene, an assets folder that the test fills, and a record of what happened.
+#pragma once
+
+#include "engine/engine.h"
+#include "engine/sdl/display.h"
+#include "support/game_fixture.h"
+
+#include <fstream>
+
+namespace lumora {
+
+using Words = std::vector<std::string>;
+
+inline auto Spans(Rect expected) {
+    const auto near = [](float value) { return testing::FloatNear(value, 0.01f); };
+    return testing::FieldsAre(near(expected.left), near(expected.bottom), near(expected.right), near(expected.top));
+}
+
+inline void PrintTo(const Rect& rect, std::ostream* out) {
+    *out << '[' << rect.left << ", " << rect.bottom << ", " << rect.right << ", " << rect.top << ']';
+}
+
+inline void writeFile(const std::filesystem::path& file, std::string_view content) {
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+class RecordingJournal final : public Journal {
+public:
+    void record(EventType type, std::string_view name) override { events[type].emplace_back(name); }
+    const Words& lines() { return events[EventType::Log]; }
+
+    std::map<EventType, Words> events;
+};
+
+class EngineTest : public testing::Test {
+protected:
+    explicit EngineTest(sdl::Quality quality = sdl::Quality::Plain,
+                        std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>())
+        : graphics(sdl::openOffscreen(canvasSize, quality)), soundOutput(std::move(output)) {}
+
+    /// Makes a new scene the running one.
+    Scene& open(void (Engine::*change)(ScenePtr) = &Engine::replaceScene) {
+        (host.*change)(std::make_unique<Scene>());
+        host.settle();
+        return *host.runningScene();
+    }
+
+    void step(int frames = 1, Seconds frameTime = 0.1) {
+        for (int frame = 0; frame < frames; ++frame)
+            host.update(frameTime);
+    }
+
+    void tap(Point point) {
+        host.touchDown(point);
+        host.touchUp(point);
+    }
+
+    /// A callback that leaves a note, and the notes left since they were last taken.
+    auto note(std::string word) {
+        return [this, word](auto...) { notes.push_back(word); };
+    }
+    Words takeNotes() { return std::exchange(notes, {}); }
+
+    void writeAsset(const std::string& name, std::string_view content) { writeFile(assets.path() / name, content); }
+
+    /// Writes an uncompressed TGA picture. Its pixels are counted from the bottom left.
+    void writePicture(const std::string& name, int width, int height, const std::function<Color(int, int)>& pixel) {
+        std::vector<int> bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, width >> 8, height, height >> 8, 32, 8};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Color color = pixel(x, y);
+                bytes.insert(bytes.end(), {color.blue, color.green, color.red, color.alpha});
+            }
+        }
+        writeAsset(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    void writePicture(const std::string& name, int width, int height, Color color = white) {
+        writePicture(name, width, height, [color](int, int) { return color; });
+    }
+
+    /// "figure": a red post, 20 x 100, with a green arm, 60 x 20, that "wave" lowers from the right in half a second.
+    void writeFigure() {
+        writePicture("parts.tga", 200, 200, [](int x, int) { return x < 60 ? Color{255, 0, 0} : Color{0, 255, 0}; });
+        writeAsset("figure.atlas", "picture parts.tga\ndensity 2\nregion post 0 0 40 200\nregion arm 80 0 120 40\n");
+        writeAsset("figure.json", R"({
+            "bones": [{"name": "foot"}, {"name": "shoulder", "parent": "foot", "y": 90}],
+            "parts": [{"bone": "foot", "region": "post", "y": 50}, {"bone": "shoulder", "region": "arm", "x": 30}],
+            "animations": {"wave": {"duration": 1, "tracks": [
+                {"bone": "shoulder", "property": "angle", "keys": [[0, 0], [0.5, 90], [1, 0]]}]}}})");
+    }
+
+    TemporaryDirectory assets;
+    TemporaryDirectory data;
+    RecordingJournal journal;
+    Words notes;
+    std::unique_ptr<Graphics> graphics;
+    std::unique_ptr<SoundOutput> soundOutput;
+    Engine host{{*graphics, *soundOutput, journal, assets.path(), data.path(), 1}};
+    Scene& scene = open();
+};
+
+} // namespace lumora
