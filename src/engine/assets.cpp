@@ -30,9 +30,27 @@ auto Assets::attempt(const std::string& name, Load load) -> decltype(load()) {
 
 PicturePtr Assets::picture(const std::string& name) {
     const auto [entry, isNew] = pictures_.try_emplace(name);
-    if (isNew)
-        entry->second = attempt(name, [&] { return graphics_.loadPicture(pathOf(name)); });
+    if (isNew) {
+        entry->second = attempt(name, [&] {
+            const auto prefetched = prefetched_.extract(name);
+            const DecodedPicture upload =
+                prefetched ? prefetched.mapped().get() : graphics_.decodePicture(pathOf(name));
+            return upload();
+        });
+    }
     return entry->second;
+}
+
+void Assets::prefetchPicture(const std::string& name) {
+    if (!pictures_.contains(name) && !prefetched_.contains(name))
+        prefetched_[name] =
+            std::async([&graphics = graphics_, file = pathOf(name)] { return graphics.decodePicture(file); });
+}
+
+void Assets::prefetchSkeleton(const std::string& stem) {
+    std::ifstream atlas(pathOf(stem + ".atlas"));
+    if (std::string word, name; atlas >> word >> name && word == "picture")
+        prefetchPicture(name);
 }
 
 PicturePtr Assets::text(const std::string& text, const Font& font, float wrapWidth) {

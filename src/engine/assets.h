@@ -8,6 +8,7 @@
 #include "engine/skeleton_data.h"
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ public:
     std::shared_ptr<const SkeletonData> skeleton(const std::string& stem);
     std::optional<ParticleRecipe> particles(const std::string& name);
 
+    /// Begins to read a picture that will soon be needed, on a thread of its own, so that asking for it costs little.
+    void prefetchPicture(const std::string& name);
+
+    /// The same for a skeleton's picture.
+    void prefetchSkeleton(const std::string& stem);
+
     /// Lets go of the pictures that nothing shows, so that they are read afresh when they are next needed.
     void purgePictures();
 
@@ -42,6 +49,7 @@ private:
     Graphics& graphics_;
     Journal& journal_;
     std::unordered_map<std::string, PicturePtr> pictures_;
+    std::unordered_map<std::string, std::future<DecodedPicture>> prefetched_;
     std::unordered_map<std::string, std::shared_ptr<const SkeletonData>> skeletons_;
     std::unordered_set<std::string> reported_;
 };

@@ -28,6 +28,9 @@ public:
 
 using PicturePtr = std::shared_ptr<const Picture>;
 
+/// Pixels that have been read from a file. Calling it, on the main thread, hands them to the renderer.
+using DecodedPicture = std::function<PicturePtr()>;
+
 struct Corner {
     Point onCanvas;
     Point inPicture;
@@ -54,7 +57,8 @@ public:
     /// The drawing surface, in pixels.
     virtual Size surfaceSize() const = 0;
 
-    virtual PicturePtr loadPicture(const std::filesystem::path& file) = 0;
+    /// The slow part of loading a picture, and the only operation that any thread may call.
+    virtual DecodedPicture decodePicture(const std::filesystem::path& file) = 0;
 
     /// White text at one pixel to the unit of the font's size, broken into lines of `wrapWidth` unless that is 0.
     virtual PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) = 0;

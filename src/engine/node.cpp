@@ -24,11 +24,19 @@ Node& Node::adopt(std::unique_ptr<Node> child, Placement placement) {
     child->position_ = placement.at;
     child->order_ = placement.order;
     child->birth_ = births_++;
+    if (child->awake_)
+        wake();
     const auto above = std::ranges::upper_bound(children_, placement.order, {}, &Node::order_);
     return **children_.insert(above, std::move(child));
 }
 
+void Node::wake() {
+    for (Node* node = this; node && !node->awake_; node = node->parent_)
+        node->awake_ = true;
+}
+
 void Node::remove() {
+    wake();
     removed_ = true;
     visible_ = false;
     stopActions();
@@ -66,6 +74,7 @@ Transform Node::toScreen() const {
 }
 
 void Node::run(Action action) {
+    wake();
     actions_.push_back(std::make_unique<RunningAction>(std::move(action), Step::Target{*this}));
 }
 
@@ -83,10 +92,12 @@ bool Node::isBusy() const {
 }
 
 Timer& Node::addTimer(std::function<void()> callback) {
+    wake();
     return *timers_.emplace_back(std::make_unique<Timer>(std::move(callback)));
 }
 
 void Node::eachFrame(std::function<void(Seconds)> callback) {
+    wake();
     frameTimers_.push_back(std::make_unique<std::function<void(Seconds)>>(std::move(callback)));
 }
 

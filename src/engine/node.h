@@ -147,6 +147,7 @@ private:
     };
 
     Node& adopt(std::unique_ptr<Node> child, Placement placement);
+    void wake();
 
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_; ///< in drawing order
@@ -155,6 +156,7 @@ private:
     int birth_ = 0; ///< its number among all the children its parent has had
     int births_ = 0;
     bool removed_ = false;
+    bool awake_ = false; ///< it, or something below it, runs or has been removed; a frame skips all other branches
 
     Point position_;
     Point anchor_{0.5, 0.5};

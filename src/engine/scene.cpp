@@ -25,6 +25,8 @@ void Scene::update(Seconds elapsed) {
 }
 
 void Scene::gatherWork(Node& node, Seconds elapsed) {
+    if (!node.awake_)
+        return;
     for (const auto& running : node.actions_)
         dueActions_.push_back(running.get());
     for (const auto& callback : node.frameTimers_)
@@ -147,10 +149,15 @@ void Scene::tidy() {
 }
 
 void Scene::tidyBelow(Node& node) {
+    if (!node.awake_)
+        return;
     std::erase_if(node.actions_, [](const auto& running) { return running->target.stopped; });
     std::erase_if(node.children_, [](const auto& child) { return child->removed_; });
-    for (const auto& child : node.children_)
+    node.awake_ = !node.actions_.empty() || !node.timers_.empty() || !node.frameTimers_.empty();
+    for (const auto& child : node.children_) {
         tidyBelow(*child);
+        node.awake_ |= child->awake_;
+    }
 }
 
 } // namespace lumora

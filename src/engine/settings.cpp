@@ -56,7 +56,8 @@ public:
     void write(const std::set<std::string>& keys, const Settings& values) {
         execute("BEGIN IMMEDIATE");
         try {
-            const Statement store = prepare("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)");
+            const Statement store =
+                prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT DO UPDATE SET value = ?2");
             for (const std::string& key : keys) {
                 sqlite3_bind_text(store.get(), 1, key.c_str(), -1, nullptr);
                 sqlite3_bind_int(store.get(), 2, values.integer(key));

@@ -42,8 +42,9 @@ void coin_panal::addCounters() {
 
 void coin_panal::addCoinPools() {
     for (int slot = 1; slot <= mostSlots; ++slot) {
+        Node& pool = add<Node>({0, 0, 100});
         for (Sprite*& coin : coinPools_[slot]) {
-            coin = &add<Sprite>({0, 0, 100}, "Coins_ani01rest.png");
+            coin = &pool.add<Sprite>({}, "Coins_ani01rest.png");
             coin->setVisible(false);
         }
     }

@@ -5,6 +5,17 @@
 #include "shell/lettering.h"
 
 namespace lumora {
+namespace {
+
+constexpr const char* backdropImage = "Exit_Black_Screen.png";
+constexpr const char* frameImage = "new_target_popup.png";
+
+} // namespace
+
+void Traget_Scene::prefetch() {
+    engine().assets().prefetchPicture(backdropImage);
+    engine().assets().prefetchPicture(frameImage);
+}
 
 void Traget_Scene::openOver(Scene& level) {
     engine().pause();
@@ -12,8 +23,8 @@ void Traget_Scene::openOver(Scene& level) {
 }
 
 Traget_Scene::Traget_Scene() {
-    addOnTop<Button>(canvasCentre, "Exit_Black_Screen.png");
-    addOnTop<Button>({512, 500}, "new_target_popup.png");
+    addOnTop<Button>(canvasCentre, backdropImage);
+    addOnTop<Button>({512, 500}, frameImage);
     addOnTop<Button>({512, 300}, "target_start_btn.png", when(TouchPhase::Began, [this] { Yes_touchEvent(); }));
     addOnTop<Label>({530, 520}, std::to_string(game.CustomerTarget), roundedFont(50));
     addOnTop<Label>({530, 415}, std::to_string(game.CustomerTarget * levelCoinsPerCustomer), roundedFont(50));

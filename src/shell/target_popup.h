@@ -10,6 +10,9 @@ public:
     /// Pauses the level until Start. Its sounds play on.
     static void openOver(Scene& level);
 
+    /// Has its pictures read in the background, so that opening it does not stall a frame.
+    static void prefetch();
+
     Traget_Scene();
 
 private:

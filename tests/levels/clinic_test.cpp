@@ -184,7 +184,7 @@ TEST_F(Clinic, ASleeperTakesTapsFromHeadToFootButNotOnTheTray) {
     for (const int slot : {8, 9}) {
         SCOPED_TRACE(slot);
         admitOnlyPatient(slot);
-        const Rect tray = shown("stock_bucket.png").box;
+        const Rect tray = shown("Panel_Dammy_1.png").box.united(shown("Panel_Dammy_3.png").box);
         forget();
         for (float y = tray.bottom; y <= tray.top; y += 10)
             play->tap({tray.right, y});

@@ -22,7 +22,7 @@ public:
             const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy = nullptr);
 
     Size surfaceSize() const override;
-    PicturePtr loadPicture(const std::filesystem::path& file) override;
+    DecodedPicture decodePicture(const std::filesystem::path& file) override;
     PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) override;
     void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override;
     void drawFrame(const std::function<void()>& paint) override;
@@ -30,7 +30,7 @@ public:
                     Packing packing) override;
 
 private:
-    PicturePtr upload(Surface surface);
+    DecodedPicture prepare(Surface surface);
     void paintOver(Size pixels, const std::function<void()>& paint);
 
     Subsystem video_{SDL_INIT_VIDEO};
@@ -67,6 +67,7 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
         requireVisibleDriver();
     if (attributes)
         request(*attributes);
+    IMG_Init(IMG_INIT_PNG); // before two threads can both try to
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     window_.reset(
@@ -81,25 +82,27 @@ Size Display::surfaceSize() const {
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
-PicturePtr Display::loadPicture(const std::filesystem::path& file) {
-    return upload(Surface(checked(IMG_Load(file.c_str()))));
+DecodedPicture Display::decodePicture(const std::filesystem::path& file) {
+    return prepare(Surface(checked(IMG_Load(file.c_str()))));
 }
 
 PicturePtr Display::renderText(const std::string& text, const Font& font, float wrapWidth) {
-    return upload(fonts_.render(text, font, wrapWidth));
+    return prepare(fonts_.render(text, font, wrapWidth))();
 }
 
-PicturePtr Display::upload(Surface surface) {
+DecodedPicture Display::prepare(Surface surface) {
     constexpr Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     if (surface->format->format != format)
         surface.reset(checked(SDL_ConvertSurfaceFormat(surface.get(), format, 0)));
 
     auto picture = std::make_shared<TexturePicture>();
     measure(*picture, {static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
-    picture->texture.reset(
-        checked(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h)));
-    check(SDL_UpdateTexture(picture->texture.get(), nullptr, surface->pixels, surface->pitch));
-    return picture;
+    return [this, picture, pixels = std::shared_ptr<SDL_Surface>(std::move(surface))] {
+        picture->texture.reset(
+            checked(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h)));
+        check(SDL_UpdateTexture(picture->texture.get(), nullptr, pixels->pixels, pixels->pitch));
+        return picture;
+    };
 }
 
 void Display::draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) {

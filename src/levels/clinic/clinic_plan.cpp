@@ -91,7 +91,7 @@ SlotPlan bed(Point bubble, Point body, float laneY) {
                                       .leavesFrom = bedside,
                                       .walkOut = outByTheAisle({side(444, laneY), back(444, 350), side(645, 350)}),
                                   });
-    place.touchArea.scaleX = 3.6f; // the length of the bed; any wider would take taps meant for the tray
+    place.touchArea.scaleX = 4; // a sitter's box, stretched to the length of the bed
     return place;
 }
 

@@ -40,6 +40,7 @@ AreaLevel::AreaLevel(const Area& area, const LevelPlan& plan, const AreaRules& r
     loadUpgrades(area);
     readLevelTable(game.*area.levelNumber);
     Starting_Call();
+    Traget_Scene::prefetch();
 }
 
 void AreaLevel::loadUpgrades(const Area& area) {

@@ -1,6 +1,6 @@
 #include "levels/core/customer.h"
 
-#include "engine/text.h"
+#include "engine/engine.h"
 
 namespace lumora {
 namespace {
@@ -16,6 +16,13 @@ Views viewsOf(Look look) {
 }
 
 } // namespace
+
+void Customer::prefetchLooks() {
+    for (int number = 1; number <= Look::count; ++number) {
+        for (const bool isGirl : {false, true})
+            engine().assets().prefetchSkeleton(viewsOf({number, isGirl}).front);
+    }
+}
 
 Customer::Customer(Node& floor, const SeatPlan& seat, const Depth& depth, Look look, std::function<void()> onSeated)
     : seat_(&seat), depth_(depth), look_(look),

@@ -23,6 +23,9 @@ struct Look {
 /// A handle on the customer's nodes, which belong to the floor and remove themselves at the end of the walk out.
 class Customer {
 public:
+    /// Has every look read in the background, so that no frame stalls when it first walks in.
+    static void prefetchLooks();
+
     Customer(Node& floor, const SeatPlan& seat, const Depth& depth, Look look, std::function<void()> onSeated);
 
     void leave(Seconds wait, std::optional<int> order, std::function<void()> onSetOff, std::function<void()> onGone);

@@ -17,9 +17,18 @@ constexpr int rippleOrder = 12;
 constexpr int trayOrder = 20;
 constexpr int coinPanelOrder = 51;
 
+void prefetchRoom(const LevelPlan& plan) {
+    for (const Piece& piece : plan.room) {
+        if (!piece.item)
+            engine().assets().prefetchPicture(piece.image);
+    }
+    engine().assets().prefetchSkeleton(plan.mainCharacter.views.front);
+}
+
 } // namespace
 
 Level::Level(const LevelPlan& plan) : plan_(plan) {
+    prefetchRoom(plan);
     showTopBanner(*this);
     hints_ = &add<Hand_Indication>({0, 0, plan.hintOrder});
     coinPanel_ = &add<coin_panal>({0, 0, coinPanelOrder});
@@ -31,6 +40,7 @@ Level::Level(const LevelPlan& plan) : plan_(plan) {
     for (CustomerSlot::Host& host = *this; const SlotPlan& slotPlan : plan.slots)
         slots_.emplace_back(*this, host, slotCount() + 1, slotPlan);
     touchmanage(plan.tapsTakenAfter);
+    after(0.5, Customer::prefetchLooks); // once the room's own pictures are out of the way
 }
 
 void Level::addRoom() {
