@@ -135,7 +135,14 @@ TEST_P(Drawing, ALabelShowsItsLatestTextInItsTint) {
     EXPECT_THAT(shoot().at(200, 200), Is(blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(, Drawing, testing::Values(sdl::Quality::Plain, sdl::Quality::Best),
+// The graphics driver leaks as it is unloaded, which the address sanitizer would lay at our door.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::array renderers{sdl::Quality::Plain};
+#else
+constexpr std::array renderers{sdl::Quality::Plain, sdl::Quality::Best};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(, Drawing, testing::ValuesIn(renderers),
                          [](const auto& info) { return info.param == sdl::Quality::Best ? "Best" : "Plain"; });
 
 } // namespace
