@@ -310,6 +310,8 @@ TEST_F(ServingLoop, AGoodIsItselfFromItsFirstMomentAndCanBeServedAsItFadesIn) {
     send(bubbleOf(1));
     send(bubbleOf(2));
     ASSERT_EQ(timesHeard(throwSound), 2);
+    play->step();
+    EXPECT_EQ(shown("QXPA_Think_Object_9.png").opacity, 255);
 
     play->wait(0.5);
     EXPECT_THAT(allShown(money), ElementsAre(testing::Field(&Seen::at, IsAt(bubbleOf(2), 6))));
