@@ -40,7 +40,7 @@ AreaLevel::AreaLevel(const Area& area, const LevelPlan& plan, const AreaRules& r
     loadUpgrades(area);
     readLevelTable(game.*area.levelNumber);
     Starting_Call();
-    Traget_Scene::prefetch();
+    after(0, Traget_Scene::prefetch); // not before the last scene has let go of the same pictures
 }
 
 void AreaLevel::loadUpgrades(const Area& area) {
