@@ -101,6 +101,39 @@ TEST_F(Clinic, EachPatientWalksInRestsAndWalksOutInTheTimeOfTheirPlace) {
     }
 }
 
+TEST_F(Clinic, ALeavingPatientPassesInFrontOfThoseWhoSitButBehindTheDoctor) {
+    const auto isPatient = [](const Seen& seen) {
+        return seen.kind == "skeleton" && seen.content.find("doctor") == std::string::npos;
+    };
+    const auto isResting = [](const Seen& seen) { return !seen.animation.ends_with("walk_ani"); };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        openLevel(clinicArea, 1);
+        game.TotalCharatcer = game.TotalCustmerEnter = 2;
+        waitFor("target_start_btn.png");
+        tapOn("target_start_btn.png");
+        forget();
+        // Both have ordered, and only the first has run out of patience and got up.
+        const auto oneLeavesOneRests = [&] {
+            const std::vector<Seen> screen = play->look();
+            return timesHeard("customer_orders.mp3") == 3 && std::ranges::count_if(screen, isPatient) == 2 &&
+                   std::ranges::count_if(screen,
+                                         [&](const Seen& seen) { return isPatient(seen) && isResting(seen); }) == 1;
+        };
+        waitUntil([&] { return oneLeavesOneRests() || timesHeard("customer_orders.mp3") > 3; });
+        if (!oneLeavesOneRests())
+            continue;
+
+        std::vector<std::string> drawn;
+        for (const Seen& seen : play->look()) {
+            if (seen.kind == "skeleton")
+                drawn.push_back(!isPatient(seen) ? "doctor" : isResting(seen) ? "resting" : "leaving");
+        }
+        EXPECT_THAT(drawn, ElementsAre("resting", "leaving", "doctor"));
+        return;
+    }
+    FAIL() << "the two patients never left far enough apart";
+}
+
 TEST_F(Clinic, ASleeperGetsUpBesideTheBed) {
     admitOnlyPatient(8);
     waitUntil([this] { return patient().animation != "sleep_ani"; });

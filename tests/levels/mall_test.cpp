@@ -214,6 +214,28 @@ TEST_F(Mall, AllOfTheRegisterAndTheSpaceAboveItLeadToTheDesk) {
     }
 }
 
+TEST_F(Mall, SheIsDrawnOverCustomersAndTheDeskButUnderTheFrontCountersBubblesAndTray) {
+    awaitCustomerAt({680, 350});
+    const std::vector<Seen> screen = play->look();
+    const auto drawn = [&](const auto& matches) { return std::ranges::find_if(screen, matches) - screen.begin(); };
+    const auto drawnAs = [&](std::string_view file) {
+        return drawn([&](const Seen& seen) { return seen.content == file; });
+    };
+    const auto her = drawn(isAssistant);
+
+    EXPECT_LT(drawn(isCustomer), her);
+    for (const char* under : {"QXPA_pc.png", "svd_table_part.png"})
+        EXPECT_LT(drawnAs(under), her) << under;
+    std::vector<std::string> over{"svd_table_lshape.png", "svdnew_table_1.png", "item_popup_square_green.png",
+                                  "QXPA_side_panel.png"};
+    for (int good = 5; good <= 15; ++good)
+        over.push_back(formatted("SVD_ThumbObject_%d.png", good));
+    for (const std::string& file : over) {
+        EXPECT_LT(her, drawnAs(file)) << file;
+        EXPECT_LT(drawnAs(file), std::ssize(screen)) << file;
+    }
+}
+
 TEST_F(Mall, TheFittingRoomsCurtainClosesForAServeAndHerCustomerLeavesInFrontOfIt) {
     serveCustomerAt(fittingRoomBubble);
     EXPECT_TRUE(customerIsBehind("curtain_open_1_frontSVD.png"));
