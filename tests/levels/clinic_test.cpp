@@ -1,6 +1,9 @@
 // What is the clinic's own: the doctor's ways, the patients' places and the beds.
 #include "support/game_fixture.h"
 
+#include <map>
+#include <set>
+
 namespace lumora {
 namespace {
 
@@ -98,6 +101,40 @@ TEST_F(Clinic, EachPatientWalksInRestsAndWalksOutInTheTimeOfTheirPlace) {
         waitUntil([this] { return timesHeard("customer_orders.mp3") == 2; });
         EXPECT_NEAR(waitUntil([this] { return timesHeard("level fail.mp3") > 0; }), 1 + place.walkOut, twoFrames);
         ++slot;
+    }
+}
+
+TEST_F(Clinic, PatientsInAllPlacesWishAnyOfTheEightToolsAsOftenAsAnother) {
+    openLevel(clinicArea, 1);
+    game.TotalCharatcer = game.TotalCustmerEnter = 1000;
+    waitFor("target_start_btn.png");
+    tapOn("target_start_btn.png");
+
+    std::map<int, int> patientsByWish;
+    std::set<float> placesThatWished;
+    std::vector<LevelView::Bubble> before;
+    for (int look = 0; look < 2400; ++look) {
+        play->step(15);
+        const std::vector<LevelView::Bubble> now = view().bubbles;
+        for (const LevelView::Bubble& bubble : now) {
+            const auto isSame = [&](const LevelView::Bubble& earlier) { return earlier.at == bubble.at; };
+            if (bubble.wish && std::ranges::none_of(before, isSame)) {
+                ++patientsByWish[*bubble.wish];
+                placesThatWished.insert(bubble.at.x + bubble.at.y / 1000);
+            }
+        }
+        before = now;
+    }
+
+    EXPECT_EQ(placesThatWished.size(), places.size());
+    EXPECT_EQ(patientsByWish.size(), 8);
+    EXPECT_EQ(patientsByWish.begin()->first, 1);
+    int patients = 0;
+    for (const auto& [wish, count] : patientsByWish)
+        patients += count;
+    for (const auto& [wish, count] : patientsByWish) {
+        EXPECT_GT(count, patients / 16) << wish;
+        EXPECT_LT(count, patients / 5) << wish;
     }
 }
 
