@@ -234,6 +234,54 @@ TEST_F(Cafe, CustomersSitOnTheirSeatsAndLeaveFromWhereTheirWalkInEnded) {
     }
 }
 
+TEST_F(Cafe, EachSeatIsLeftByItsOwnWayOutInTheTimeOfItsLegs) {
+    struct Leaving {
+        Point seat;
+        Point getsUpAt;
+        double legs; ///< the lengths that time the walk out, which ends beyond the right edge at x 1100
+    };
+    constexpr Leaving leavings[]{
+        {{360, 39}, {370, 120}, 730},
+        {{214, 38}, {209, 120}, 891},
+        {{356, 190}, {370, 120}, 730},
+        {{220, 190}, {209, 120}, 891},
+        {{234, 390}, {234, 370}, 171 + 104 + 139 + 441 + 556},
+        {{307, 474}, {307, 434}, 237 + 401 + 556},
+        {{658, 188}, {663, 123}, 437},
+        {{818, 183}, {823, 123}, 277},
+    };
+    // A look is drawn once at a table, so it tells a walker from those around it.
+    const auto lookOf = [](const Seen& seen) {
+        return seen.content.substr(std::min(seen.content.find("boy_"), seen.content.find("girl_")));
+    };
+    const auto walkerNear = [&](Point point, const std::string& look) -> std::optional<Point> {
+        for (const Seen& seen : play->look()) {
+            if (isCustomer(seen) && seen.animation != "Side_Sit_ani" && lookOf(seen) == look &&
+                testing::Value(seen.at, IsAt(point, 6)))
+                return seen.at;
+        }
+        return std::nullopt;
+    };
+
+    openForEver();
+    for (const Leaving& leaving : leavings) {
+        SCOPED_TRACE(&leaving - leavings);
+        waitUntil([&] { return customerAt(leaving.seat).has_value(); }, 600);
+        const std::string look = lookOf(customerAt(leaving.seat).value());
+        waitUntil([&] { return !customerAt(leaving.seat); });
+        std::optional<Point> at = walkerNear(leaving.getsUpAt, look);
+        ASSERT_TRUE(at.has_value());
+
+        // Followed frame by frame until it is about to leave the screen, 100 points before its walk ends.
+        const Seconds walk = waitUntil([&] {
+            at = walkerNear(*at, look);
+            return !at || at->x >= 1000;
+        });
+        ASSERT_TRUE(at.has_value());
+        EXPECT_NEAR(walk, (leaving.legs - 100) / 270, 0.04);
+    }
+}
+
 TEST_F(Cafe, ACoupleOrdersOnceItsSecondMemberHasCaughtUp) {
     // The second sets off one or two seconds later, and has 161 points less to go.
     for (const auto& [firstChair, bubble, lag] :

@@ -184,6 +184,59 @@ TEST_F(SnackBar, ATapOnACustomerSendsHerThereAndAllButTheThirdWaitingChairPraise
     }
 }
 
+TEST_F(SnackBar, EachSeatIsLeftFromItsOwnPointAndTheDoorReachedInTheTimeOfItsLegs) {
+    struct Leaving {
+        Point seat;
+        Point getsUpAt;
+        double legs; ///< the lengths that time the walk out
+    };
+    constexpr double byTheLeftTable = 219 + 271 + 420;
+    constexpr Leaving leavings[]{
+        {{327, 541}, {405, 522}, byTheLeftTable}, {{326, 499}, {405, 522}, byTheLeftTable},
+        {{199, 537}, {405, 522}, byTheLeftTable}, {{614, 540}, {547, 410}, 127 + 273 + 383},
+        {{195, 279}, {182, 247}, 638 + 420},      {{291, 279}, {289, 262}, 531 + 420},
+        {{386, 279}, {396, 292}, 424 + 420},      {{903, 141}, {895, 232}, 75 + 420},
+        {{903, 15}, {828, 14}, 38 + 652},
+    };
+    const auto sitterAt = [this](Point seat) -> std::optional<Seen> {
+        for (const Seen& seen : figures(isSeated)) {
+            if (seen.at == seat)
+                return seen;
+        }
+        return std::nullopt;
+    };
+    // A look is drawn once in a group, so it tells a walker from those around it.
+    const auto lookOf = [](const Seen& seen) {
+        const std::size_t gender = std::min(seen.content.find("boy_"), seen.content.find("girl_"));
+        return seen.content.substr(gender);
+    };
+    const auto walkerNear = [&](Point point, const std::string& look) -> std::optional<Point> {
+        for (const Seen& seen : figures(isCustomer)) {
+            if (!isSeated(seen) && lookOf(seen) == look && testing::Value(seen.at, IsAt(point, 6)))
+                return seen.at;
+        }
+        return std::nullopt;
+    };
+
+    for (const Leaving& leaving : leavings) {
+        SCOPED_TRACE(&leaving - leavings);
+        watchUntil([&] { return sitterAt(leaving.seat).has_value(); });
+        const std::string look = lookOf(sitterAt(leaving.seat).value());
+        waitUntil([&] { return !sitterAt(leaving.seat); });
+        std::optional<Point> at = walkerNear(leaving.getsUpAt, look);
+        ASSERT_TRUE(at.has_value());
+
+        // Followed frame by frame until it is gone.
+        const Seconds walk = waitUntil([&] {
+            const std::optional<Point> next = walkerNear(*at, look);
+            at = next.value_or(*at);
+            return !next;
+        });
+        EXPECT_THAT(*at, IsAt(door, 4.5));
+        EXPECT_NEAR(walk, leaving.legs / 270, 0.04);
+    }
+}
+
 TEST_F(SnackBar, EveryoneLeavesByTheDoorAndATableTakesGroupAfterGroup) {
     constexpr Point firstChair{199, 537};
     std::vector<Seen> before;
