@@ -163,6 +163,10 @@ TEST_F(ServingLoop, TapsAreLockedForTheWalkAndTheGrab) {
         {{cashDesk}, sourceOf(GreenLeaf), {786, 0}, 0.542857},
         {{sourceOf(Coconut)}, bubbleOf(3), {398, 178}, 0.993260}, // down to y 0 and back up on the way
         {{bubbleOf(3)}, sourceOf(Cookies), {913, 50}, 1.561429},
+        {{cashDesk}, sourceOf(Tikki), {716, 0}, 0.59},                      // slanting, timed by y alone
+        {{sourceOf(PurpleRed)}, sourceOf(PurpleJuice), {909, 0}, 0.527143}, // from (921, 19), timed by y
+        {{sourceOf(GreenBook)}, sourceOf(GreenBook), {940, 302}, 0.521429}, // a side walk timed by y
+        {{sourceOf(Candy)}, bubbleOf(3), {398, 178.400208}, 0.495260},
     };
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.lock);

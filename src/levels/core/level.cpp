@@ -229,6 +229,9 @@ void Level::collect(CustomerSlot& slot) {
 }
 
 void Level::ThinkPopupCmplt(int slot) {
+    // Nobody is left to go once the slot's customers have set off, and an empty slot has nobody to send.
+    if (customerSlot(slot).customers().empty())
+        return;
     customerSlot(slot).depart();
     onDeparture(customerSlot(slot));
 }

@@ -121,6 +121,10 @@ void DemoScreen::CustmorRandom() {
     }
     Random& random = engine().random();
     CustomerSlot& slot = customerSlot(game.TotalCharatcer == 3 ? coconutSlot : burgerSlot);
+    if (slot.state() != SlotState::Free) {
+        spawner_.once(0.1);
+        return;
+    }
     slot.reserve(1);
     slot.admit({random.between(1, Look::count), random.bit()});
 }
