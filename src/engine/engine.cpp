@@ -18,11 +18,13 @@ Engine* current = nullptr;
 /// Pictures are decoded on threads of their own and freed on the main one. Left to itself the C library gives each
 /// thread a heap of its own, in which what was freed stays: the process grew by some 30 MB over fifty levels, with the
 /// pictures in use unchanged. One heap for all, handed back to the system after every change of scene, keeps it level.
-void shareOneHeap() {
+/// It is set as the program loads, before the renderer or anything else can start a thread.
+[[maybe_unused]] const bool sharesOneHeap = [] {
 #ifdef M_ARENA_MAX
     mallopt(M_ARENA_MAX, 1);
 #endif
-}
+    return true;
+}();
 
 void returnFreedMemory() {
 #ifdef M_ARENA_MAX
@@ -56,7 +58,6 @@ Engine::Engine(const World& world)
       settings_(writableDirectory_, journal_), random_(world.seed) {
     assert(!current);
     current = this;
-    shareOneHeap();
 }
 
 Engine::~Engine() {

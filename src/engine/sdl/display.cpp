@@ -183,10 +183,8 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint) {
     auto picture = std::make_shared<TexturePicture>();
     picture->size = picture->texels = pixels;
     picture->solidPatches = {Rect::of(pixels)};
-    // In the window's own format, so that drawing into it is drawing into a frame.
-    picture->texture.reset(SDL_CreateTexture(renderer_.get(), SDL_GetWindowPixelFormat(window_.get()),
-                                             SDL_TEXTUREACCESS_TARGET, static_cast<int>(pixels.width),
-                                             static_cast<int>(pixels.height)));
+    picture->texture.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             static_cast<int>(pixels.width), static_cast<int>(pixels.height)));
     if (!picture->texture)
         return nullptr;
     // It is only ever drawn pixel for pixel.
