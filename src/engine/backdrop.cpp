@@ -15,12 +15,10 @@ std::size_t sharedStart(const Backdrop::Prints& a, const Backdrop::Prints& b) {
 } // namespace
 
 std::size_t Backdrop::draw(Graphics& graphics, const Prints& lowest) {
-    if (picture_ && (picture_->size != graphics.surfaceSize() || sharedStart(merged_, lowest) < merged_.size())) {
-        picture_ = nullptr;
+    if (!merged_.empty() && (picture_->size != graphics.surfaceSize() || sharedStart(merged_, lowest) < merged_.size()))
         merged_.clear();
-    }
     watch(graphics, lowest);
-    if (!picture_)
+    if (merged_.empty())
         return 0;
     const auto [width, height] = picture_->size;
     graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height), white);
@@ -32,10 +30,12 @@ void Backdrop::watch(Graphics& graphics, const Prints& lowest) {
     if (frames_++ % framesToWatch != 0)
         return;
     if (still_.size() > 1 && still_.size() > merged_.size()) {
-        picture_ = graphics.drawToPicture([&] {
-            for (const auto& [picture, toScreen, tint] : still_)
-                graphics.drawPicture(*picture, toScreen, tint);
-        });
+        picture_ = graphics.drawToPicture(
+            [&] {
+                for (const auto& [picture, toScreen, tint] : still_)
+                    graphics.drawPicture(*picture, toScreen, tint);
+            },
+            std::move(picture_));
         merged_ = picture_ ? still_ : Prints{};
     }
     still_ = lowest;

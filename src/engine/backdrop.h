@@ -31,7 +31,7 @@ private:
 
     Prints still_; ///< the pictures that have stayed as they are since the watch began
     int frames_ = 0;
-    Prints merged_; ///< what picture_ shows
+    Prints merged_; ///< what picture_ shows; none while it shows something else, which is drawn over when next merged
     PicturePtr picture_;
 };
 

@@ -44,7 +44,7 @@ public:
     PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) override;
     void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override;
     void drawFrame(const std::function<void()>& paint) override;
-    PicturePtr drawToPicture(const std::function<void()>& paint) override;
+    PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) override;
     void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                     Packing packing) override;
 
@@ -175,20 +175,24 @@ void Display::drawFrame(const std::function<void()>& paint) {
     SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
 }
 
-PicturePtr Display::drawToPicture(const std::function<void()>& paint) {
+PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr reused) {
     // SDL's software renderer leaves tinted pictures out of what it draws into a texture.
     if (isSoftware())
         return nullptr;
     const Size pixels = surfaceSize();
-    auto picture = std::make_shared<TexturePicture>();
-    picture->size = picture->texels = pixels;
-    picture->solidPatches = {Rect::of(pixels)};
-    picture->texture.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                             static_cast<int>(pixels.width), static_cast<int>(pixels.height)));
-    if (!picture->texture)
-        return nullptr;
-    // It is only ever drawn pixel for pixel.
-    SDL_SetTextureScaleMode(picture->texture.get(), SDL_ScaleModeNearest);
+    auto picture = std::dynamic_pointer_cast<const TexturePicture>(std::move(reused));
+    if (!picture || picture->size != pixels) {
+        auto made = std::make_shared<TexturePicture>();
+        made->size = made->texels = pixels;
+        made->solidPatches = {Rect::of(pixels)};
+        made->texture.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              static_cast<int>(pixels.width), static_cast<int>(pixels.height)));
+        if (!made->texture)
+            return nullptr;
+        // It is only ever drawn pixel for pixel.
+        SDL_SetTextureScaleMode(made->texture.get(), SDL_ScaleModeNearest);
+        picture = std::move(made);
+    }
     const Transform frameToPixels = canvasToPixels_;
     const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
     if (drawn)
