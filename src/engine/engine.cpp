@@ -118,7 +118,7 @@ void Engine::settle() {
     for (SceneChange& change : std::exchange(changes_, {}))
         apply(std::move(change));
     assets_.purgePictures();
-    returnFreedMemory();
+    runOnMainThread(returnFreedMemory); // in the next frame, so that a new scene is not kept waiting
 }
 
 void Engine::apply(SceneChange change) {
