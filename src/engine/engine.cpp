@@ -1,6 +1,9 @@
 #include "engine/engine.h"
 
 #include <cassert>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <utility>
 
@@ -11,6 +14,23 @@ namespace {
 constexpr Seconds longestFrame = 0.25;
 
 Engine* current = nullptr;
+
+/// Pictures are decoded on threads of their own and freed on the main one. Left to itself the C library gives each
+/// thread a heap of its own, in which what was freed stays: the process grew by some 30 MB over fifty levels, with the
+/// pictures in use unchanged. One heap for all, handed back to the system after every change of scene, keeps it level.
+/// It is set as the program loads, before the renderer or anything else can start a thread.
+[[maybe_unused]] const bool sharesOneHeap = [] {
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    return true;
+}();
+
+void returnFreedMemory() {
+#ifdef M_ARENA_MAX
+    malloc_trim(0);
+#endif
+}
 
 std::mutex tasksMutex;
 std::vector<std::function<void()>> tasks;
@@ -98,6 +118,7 @@ void Engine::settle() {
     for (SceneChange& change : std::exchange(changes_, {}))
         apply(std::move(change));
     assets_.purgePictures();
+    runOnMainThread(returnFreedMemory); // in the next frame, so that a new scene is not kept waiting
 }
 
 void Engine::apply(SceneChange change) {
@@ -116,12 +137,12 @@ void Engine::apply(SceneChange change) {
 
 void Engine::draw() {
     if (looping_)
-        graphics_.drawFrame([this] { paint(); });
+        graphics_.drawFrame([this] { paint(true); });
 }
 
 bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Packing packing) {
     try {
-        graphics_.drawToFile([this] { paint(); }, file, pixels, packing);
+        graphics_.drawToFile([this] { paint(false); }, file, pixels, packing);
         return true;
     } catch (const std::exception& error) {
         journal_.log("Cannot save " + file.string() + ": " + error.what());
@@ -129,9 +150,9 @@ bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Pack
     }
 }
 
-void Engine::paint() {
+void Engine::paint(bool isFrame) {
     if (!scenes_.empty())
-        scenes_.back()->render(graphics_);
+        scenes_.back()->render(graphics_, isFrame);
 }
 
 } // namespace lumora

@@ -87,7 +87,7 @@ private:
     };
 
     void apply(SceneChange change);
-    void paint();
+    void paint(bool isFrame);
 
     template <class Event>
     void deliver(Event event);

@@ -62,6 +62,8 @@ struct Rect {
 struct Transform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
+    friend constexpr bool operator==(const Transform&, const Transform&) = default;
+
     /// Scales, then turns, then moves the origin to `offset`.
     static Transform of(Point offset, float degrees = 0, float scaleX = 1, float scaleY = 1);
 
@@ -92,6 +94,8 @@ struct Color {
     std::uint8_t green = 255;
     std::uint8_t blue = 255;
     std::uint8_t alpha = 255;
+
+    friend constexpr bool operator==(Color, Color) = default;
 };
 
 inline constexpr Color white{255, 255, 255};

@@ -68,6 +68,10 @@ public:
     /// Clears the surface, lets `paint` draw on it and shows the result.
     virtual void drawFrame(const std::function<void()>& paint) = 0;
 
+    /// Lets `paint` draw the canvas over a cleared picture of the surface's size, which then shows it opaque: over
+    /// `reused`, if that was made here before and still has that size. Null if the renderer cannot draw into pictures.
+    virtual PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) = 0;
+
     /// Lets `paint` draw the canvas into an RGBA PNG file of the given size.
     virtual void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                             Packing packing) = 0;

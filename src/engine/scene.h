@@ -1,9 +1,11 @@
 // The root of a scene graph: one screen of the game. It carries time, input and drawing down to its nodes.
 #pragma once
 
+#include "engine/backdrop.h"
 #include "engine/node.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lumora {
@@ -32,7 +34,9 @@ private:
     void fireTimers();
     bool mayRun(const Node& node) const { return !paused_ && !node.removed_; }
 
-    void render(Graphics& graphics) const;
+    /// Leaving out the backdrop draws every node on its own, for a surface other than the frame's.
+    void render(Graphics& graphics, bool withBackdrop);
+    static void drawEach(Graphics& graphics, std::span<const Shown> list);
     static void gatherShown(const Node& node, const Transform& parentToScreen, std::vector<Shown>& list);
 
     void beginTouch(Point point);
@@ -51,7 +55,10 @@ private:
     void tidy();
     static void tidyBelow(Node& node);
 
+    void draw(Graphics&, const Transform&) const final {}
+
     bool paused_ = false;
+    Backdrop backdrop_;
     std::vector<Node*> touchFollowers_;
 
     // This frame's work, gathered before any of it runs. Members only so that their storage is reused.

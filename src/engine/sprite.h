@@ -17,11 +17,11 @@ public:
     /// Also takes the picture's size. A picture that cannot be loaded leaves the sprite empty.
     void setImage(std::string_view file);
     const std::string& image() const { return file_; }
+    const PicturePtr& picture() const { return picture_; }
 
     std::optional<Appearance> appearance() const override { return Appearance{"sprite", file_}; }
 
 protected:
-    const Picture* picture() const { return picture_.get(); }
     void draw(Graphics& graphics, const Transform& toScreen) const override;
 
 private:

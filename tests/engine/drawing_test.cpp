@@ -46,13 +46,18 @@ class Drawing : public testing::WithParamInterface<sdl::Quality>, public EngineT
 protected:
     Drawing() : EngineTest(GetParam()) {
         writePicture("backdrop.tga", 1024, 768, blue);
-        scene.add<Sprite>(canvasCentre, "backdrop.tga");
+        backdrop = &scene.add<Sprite>(canvasCentre, "backdrop.tga");
     }
 
     Screenshot shoot(Size pixels = canvasSize) {
         host.saveScreenshot(data.path() / "shot.png", pixels, Packing::Quick);
         return Screenshot(data.path() / "shot.png");
     }
+
+    /// In the frame last drawn, counted from the bottom left.
+    Color seen(int x, int y) const { return lastFrame.at(static_cast<std::size_t>((767 - y) * 1024 + x)); }
+
+    Sprite* backdrop;
 };
 
 TEST_P(Drawing, PicturesLieInTheirOrderWithTheirTintAndOpacity) {
@@ -69,6 +74,45 @@ TEST_P(Drawing, PicturesLieInTheirOrderWithTheirTintAndOpacity) {
     EXPECT_THAT(screen.at(300, 100), Is(Color{128, 128, 255}));
     EXPECT_THAT(screen.at(500, 100), Is(blue));
     EXPECT_THAT(shoot({512, 192}).at(87, 25), Is(green)) << "the canvas is stretched over the surface";
+}
+
+TEST_P(Drawing, AStillRoomShowsEveryChangeAtOnceHoweverLongItHasKeptStill) {
+    writePicture("square.tga", 100, 100);
+    writePicture("green.tga", 100, 100, green);
+    Sprite& square = scene.add<Sprite>({100, 100}, "square.tga");
+    scene.add<Sprite>({600, 100}, "square.tga").setTint(red);
+    Label& label = scene.add<Label>({600, 100}, "I", Font{"fonts/arial.ttf", 120});
+    label.setVisible(false);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        Color square, beside;
+    } changes[]{
+        {"none", [] {}, white, red},
+        {"image", [&] { square.setImage("green.tga"); }, green, red},
+        {"opacity", [&] { square.setOpacity(128); }, {0, 128, 127}, red},
+        {"a label over it all", [&] { label.setVisible(true); }, {0, 128, 127}, white},
+        {"position",
+         [&] {
+             square.setPosition({100, 200});
+         },
+         blue, white},
+        {"a screenshot", [&] { shoot(); }, blue, white},
+        {"the scene's scale", [&] { scene.setScale(1, 1.5f); }, {0, 128, 127}, blue}, // beside: now below the edge
+        {"another scene over it", [&] { open(&Engine::pushScene); }, black, black},
+        {"back again", [&] { host.popScene(); }, {0, 128, 127}, blue},
+        {"hiding", [&] { square.setVisible(false); }, blue, blue},
+        {"removing the lowest", [&] { backdrop->remove(); }, black, black},
+    };
+    for (const auto& [change, make, inSquare, beside] : changes) {
+        make();
+        host.settle();
+        for (int frame = 0; frame < 65; ++frame) {
+            host.draw();
+            ASSERT_THAT(seen(100, 100), Is(inSquare)) << "after " << change << ", frame " << frame;
+            ASSERT_THAT(seen(600, 100), Is(beside)) << "after " << change << ", frame " << frame;
+        }
+    }
 }
 
 TEST_P(Drawing, AMostlyClearPictureLosesNothingAndHidesNothing) {

@@ -36,7 +36,8 @@ class EngineTest : public testing::Test {
 protected:
     explicit EngineTest(sdl::Quality quality = sdl::Quality::Plain,
                         std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>())
-        : graphics(sdl::openOffscreen(canvasSize, quality)), soundOutput(std::move(output)) {}
+        : graphics(sdl::openOffscreen(canvasSize, quality, reinterpret_cast<std::byte*>(lastFrame.data()))),
+          soundOutput(std::move(output)) {}
 
     /// Makes a new scene the running one.
     Scene& open(void (Engine::*change)(ScenePtr) = &Engine::replaceScene) {
@@ -94,6 +95,7 @@ protected:
     TemporaryDirectory data;
     RecordingJournal journal;
     Words notes;
+    std::vector<Color> lastFrame = std::vector<Color>(1024 * 768); ///< the frame last drawn, in rows from the top
     std::unique_ptr<Graphics> graphics;
     std::unique_ptr<SoundOutput> soundOutput;
     Engine host{{*graphics, *soundOutput, journal, assets.path(), data.path(), 1}};

@@ -14,7 +14,25 @@ namespace {
 
 struct TexturePicture final : Picture {
     Texture texture;
+    Size texels; ///< the texture's size, which may have a margin beyond the picture
 };
+
+/// SDL's software renderer reads one texel beyond a texture where a quad ends on its right or bottom edge, so there
+/// each picture gets a copy of its last column and row as a margin.
+Surface withMargin(const SDL_Surface& picture) {
+    Surface padded(
+        checked(SDL_CreateRGBSurfaceWithFormat(0, picture.w + 1, picture.h + 1, 32, picture.format->format)));
+    const auto row = [](const SDL_Surface& surface, int y) {
+        return static_cast<std::uint32_t*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch / 4;
+    };
+    for (int y = 0; y <= picture.h; ++y) {
+        std::uint32_t* to = row(*padded, y);
+        const std::uint32_t* from = row(picture, std::min(y, picture.h - 1));
+        std::copy(from, from + picture.w, to);
+        to[picture.w] = from[picture.w - 1];
+    }
+    return padded;
+}
 
 class Display final : public Graphics {
 public:
@@ -26,11 +44,13 @@ public:
     PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) override;
     void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override;
     void drawFrame(const std::function<void()>& paint) override;
+    PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) override;
     void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                     Packing packing) override;
 
 private:
     DecodedPicture prepare(Surface surface);
+    bool isSoftware() const;
     void paintOver(Size pixels, const std::function<void()>& paint);
 
     Subsystem video_{SDL_INIT_VIDEO};
@@ -76,6 +96,11 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
     renderer_.reset(checked(SDL_CreateRenderer(window_.get(), -1, rendererFlags)));
 }
 
+bool Display::isSoftware() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
+}
+
 Size Display::surfaceSize() const {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
@@ -97,7 +122,10 @@ DecodedPicture Display::prepare(Surface surface) {
 
     auto picture = std::make_shared<TexturePicture>();
     measure(*picture, {static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
-    return [this, picture, pixels = std::shared_ptr<SDL_Surface>(std::move(surface))] {
+    return [this, picture, pixels = std::shared_ptr<SDL_Surface>(std::move(surface))]() mutable {
+        if (isSoftware() && pixels->w > 0 && pixels->h > 0)
+            pixels = withMargin(*pixels);
+        picture->texels = {static_cast<float>(pixels->w), static_cast<float>(pixels->h)};
         picture->texture.reset(
             checked(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h)));
         check(SDL_UpdateTexture(picture->texture.get(), nullptr, pixels->pixels, pixels->pitch));
@@ -106,6 +134,7 @@ DecodedPicture Display::prepare(Surface surface) {
 }
 
 void Display::draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) {
+    const Size texels = static_cast<const TexturePicture&>(picture).texels;
     vertices_.clear();
     for (const Quad& quad : quads) {
         for (const int corner : {0, 1, 2, 0, 2, 3}) {
@@ -113,7 +142,7 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
             const Point from = quad[corner].inPicture;
             vertices_.push_back({{at.x, at.y},
                                  {tint.red, tint.green, tint.blue, tint.alpha},
-                                 {from.x / picture.size.width, 1 - from.y / picture.size.height}});
+                                 {from.x / texels.width, (picture.size.height - from.y) / texels.height}});
         }
     }
     SDL_Texture* texture = static_cast<const TexturePicture&>(picture).texture.get();
@@ -144,6 +173,33 @@ void Display::drawFrame(const std::function<void()>& paint) {
     const SDL_Rect corner{0, 0, 1, 1};
     Uint32 pixel = 0;
     SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+}
+
+PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr reused) {
+    // SDL's software renderer leaves tinted pictures out of what it draws into a texture.
+    if (isSoftware())
+        return nullptr;
+    const Size pixels = surfaceSize();
+    auto picture = std::dynamic_pointer_cast<const TexturePicture>(std::move(reused));
+    if (!picture || picture->size != pixels) {
+        auto made = std::make_shared<TexturePicture>();
+        made->size = made->texels = pixels;
+        made->solidPatches = {Rect::of(pixels)};
+        made->texture.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                              static_cast<int>(pixels.width), static_cast<int>(pixels.height)));
+        if (!made->texture)
+            return nullptr;
+        // It is only ever drawn pixel for pixel.
+        SDL_SetTextureScaleMode(made->texture.get(), SDL_ScaleModeNearest);
+        picture = std::move(made);
+    }
+    const Transform frameToPixels = canvasToPixels_;
+    const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
+    if (drawn)
+        paintOver(pixels, paint);
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    canvasToPixels_ = frameToPixels;
+    return drawn ? picture : nullptr;
 }
 
 void Display::drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
