@@ -5,6 +5,7 @@
 #include "engine/sprite.h"
 
 #include <SDL_image.h>
+#include <malloc.h>
 
 namespace lumora {
 
@@ -177,6 +178,23 @@ TEST_P(Drawing, ALabelShowsItsLatestTextInItsTint) {
     EXPECT_THAT(shoot().at(200, 200), Is(red));
     label.setText("O");
     EXPECT_THAT(shoot().at(200, 200), Is(blue));
+}
+
+TEST_P(Drawing, APictureOverTheWholeSurfaceIsDrawnFromItsOwnPixelsAlone) {
+    // Every block from 64 kB up gets a mapping of its own, here the picture's pixels, so that reading a row before or
+    // after them faults rather than passing unseen.
+    struct OwnMappings {
+        OwnMappings() { mallopt(M_MMAP_THRESHOLD, 64 * 1024); }
+        ~OwnMappings() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+    } ownMappings;
+    writePicture("framed.tga", 1024, 768, [](int x, int y) { return y == 767 ? green : x == 0 ? red : white; });
+    scene.add<Sprite>({canvasCentre.x, canvasCentre.y, 1}, "framed.tga");
+    host.pause();
+
+    const Screenshot screen = shoot();
+    EXPECT_THAT(screen.at(500, 767), Is(green)) << "the top row";
+    EXPECT_THAT(screen.at(0, 300), Is(red)) << "the left column";
+    EXPECT_THAT(screen.at(500, 300), Is(white));
 }
 
 // The graphics driver leaks as it is unloaded, which the address sanitizer would lay at our door.

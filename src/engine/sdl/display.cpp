@@ -7,6 +7,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace lumora::sdl {
@@ -14,24 +15,30 @@ namespace {
 
 struct TexturePicture final : Picture {
     Texture texture;
-    Size texels; ///< the texture's size, which may have a margin beyond the picture
+    Size texels;      ///< the texture's size, with its margin
+    float margin = 0; ///< texels on each side of the picture that repeat its edge
 };
 
-/// SDL's software renderer reads one texel beyond a texture where a quad ends on its right or bottom edge, so there
-/// each picture gets a copy of its last column and row as a margin.
+/// SDL's software renderer reads up to one texel beyond each edge of a texture: past its right and bottom edges
+/// where a quad ends there, and a row above its top one, which lies before the pixels in memory. So there each
+/// picture is framed by a copy of its outermost columns and rows.
+constexpr int softwareMargin = 1;
+
 Surface withMargin(const SDL_Surface& picture) {
-    Surface padded(
-        checked(SDL_CreateRGBSurfaceWithFormat(0, picture.w + 1, picture.h + 1, 32, picture.format->format)));
+    constexpr int m = softwareMargin;
+    Surface framed(
+        checked(SDL_CreateRGBSurfaceWithFormat(0, picture.w + 2 * m, picture.h + 2 * m, 32, picture.format->format)));
     const auto row = [](const SDL_Surface& surface, int y) {
         return static_cast<std::uint32_t*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch / 4;
     };
-    for (int y = 0; y <= picture.h; ++y) {
-        std::uint32_t* to = row(*padded, y);
-        const std::uint32_t* from = row(picture, std::min(y, picture.h - 1));
-        std::copy(from, from + picture.w, to);
-        to[picture.w] = from[picture.w - 1];
+    for (int y = 0; y < framed->h; ++y) {
+        std::uint32_t* to = row(*framed, y);
+        const std::uint32_t* from = row(picture, std::clamp(y - m, 0, picture.h - 1));
+        std::fill(to, to + m, from[0]);
+        std::copy(from, from + picture.w, to + m);
+        std::fill(to + m + picture.w, to + framed->w, from[picture.w - 1]);
     }
-    return padded;
+    return framed;
 }
 
 class Display final : public Graphics {
@@ -123,8 +130,10 @@ DecodedPicture Display::prepare(Surface surface) {
     auto picture = std::make_shared<TexturePicture>();
     measure(*picture, {static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
     return [this, picture, pixels = std::shared_ptr<SDL_Surface>(std::move(surface))]() mutable {
-        if (isSoftware() && pixels->w > 0 && pixels->h > 0)
+        if (isSoftware() && pixels->w > 0 && pixels->h > 0) {
             pixels = withMargin(*pixels);
+            picture->margin = softwareMargin;
+        }
         picture->texels = {static_cast<float>(pixels->w), static_cast<float>(pixels->h)};
         picture->texture.reset(
             checked(SDL_CreateTexture(renderer_.get(), format, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h)));
@@ -134,18 +143,21 @@ DecodedPicture Display::prepare(Surface surface) {
 }
 
 void Display::draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) {
-    const Size texels = static_cast<const TexturePicture&>(picture).texels;
+    const auto& texturePicture = static_cast<const TexturePicture&>(picture);
+    const Size texels = texturePicture.texels;
+    const float margin = texturePicture.margin;
     vertices_.clear();
     for (const Quad& quad : quads) {
         for (const int corner : {0, 1, 2, 0, 2, 3}) {
             const Point at = canvasToPixels_(quad[corner].onCanvas);
             const Point from = quad[corner].inPicture;
-            vertices_.push_back({{at.x, at.y},
-                                 {tint.red, tint.green, tint.blue, tint.alpha},
-                                 {from.x / texels.width, (picture.size.height - from.y) / texels.height}});
+            vertices_.push_back(
+                {{at.x, at.y},
+                 {tint.red, tint.green, tint.blue, tint.alpha},
+                 {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}});
         }
     }
-    SDL_Texture* texture = static_cast<const TexturePicture&>(picture).texture.get();
+    SDL_Texture* texture = texturePicture.texture.get();
     SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
