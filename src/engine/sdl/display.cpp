@@ -57,7 +57,6 @@ public:
 
 private:
     DecodedPicture prepare(Surface surface);
-    bool isSoftware() const;
     void paintOver(Size pixels, const std::function<void()>& paint);
 
     Subsystem video_{SDL_INIT_VIDEO};
@@ -65,6 +64,7 @@ private:
     Handle<SDL_Renderer, SDL_DestroyRenderer> renderer_;
     Fonts fonts_;
     bool offscreen_;
+    bool isSoftware_ = false; ///< SDL's software renderer, which needs a few workarounds
     std::byte* frameCopy_;
     Transform canvasToPixels_;
     std::vector<SDL_Vertex> vertices_;
@@ -101,11 +101,8 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
         checked(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  static_cast<int>(pixels.width), static_cast<int>(pixels.height), windowFlags)));
     renderer_.reset(checked(SDL_CreateRenderer(window_.get(), -1, rendererFlags)));
-}
-
-bool Display::isSoftware() const {
     SDL_RendererInfo info;
-    return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
+    isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
 }
 
 Size Display::surfaceSize() const {
@@ -130,7 +127,7 @@ DecodedPicture Display::prepare(Surface surface) {
     auto picture = std::make_shared<TexturePicture>();
     measure(*picture, {static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4});
     return [this, picture, pixels = std::shared_ptr<SDL_Surface>(std::move(surface))]() mutable {
-        if (isSoftware() && pixels->w > 0 && pixels->h > 0) {
+        if (isSoftware_ && pixels->w > 0 && pixels->h > 0) {
             pixels = withMargin(*pixels);
             picture->margin = softwareMargin;
         }
@@ -189,7 +186,7 @@ void Display::drawFrame(const std::function<void()>& paint) {
 
 PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr reused) {
     // SDL's software renderer leaves tinted pictures out of what it draws into a texture.
-    if (isSoftware())
+    if (isSoftware_)
         return nullptr;
     const Size pixels = surfaceSize();
     auto picture = std::dynamic_pointer_cast<const TexturePicture>(std::move(reused));
