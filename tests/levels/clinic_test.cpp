@@ -39,13 +39,18 @@ Point bubbleOf(int slot) {
 
 class Clinic : public GameTest {
 protected:
+    /// Opens a first level that brings this many patients, and starts it.
+    void startLevelOf(int patients) {
+        openLevel(clinicArea, 1);
+        game.TotalCharatcer = game.TotalCustmerEnter = patients;
+        waitFor("target_start_btn.png");
+        tapOn("target_start_btn.png");
+    }
+
     /// Starts levels of one patient until that patient takes this slot, and returns how long the walk in took.
     Seconds admitOnlyPatient(int slot) {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            openLevel(clinicArea, 1);
-            game.TotalCharatcer = game.TotalCustmerEnter = 1;
-            waitFor("target_start_btn.png");
-            tapOn("target_start_btn.png");
+            startLevelOf(1);
             forget();
             const Seconds walkIn = waitUntil([this] { return timesHeard("customer_orders.mp3") > 0; });
             play->wait(0.5);
@@ -105,10 +110,7 @@ TEST_F(Clinic, EachPatientWalksInRestsAndWalksOutInTheTimeOfTheirPlace) {
 }
 
 TEST_F(Clinic, PatientsInAllPlacesWishAnyOfTheEightToolsAsOftenAsAnother) {
-    openLevel(clinicArea, 1);
-    game.TotalCharatcer = game.TotalCustmerEnter = 1000;
-    waitFor("target_start_btn.png");
-    tapOn("target_start_btn.png");
+    startLevelOf(1000);
 
     std::map<int, int> patientsByWish;
     std::set<float> placesThatWished;
@@ -144,10 +146,7 @@ TEST_F(Clinic, ALeavingPatientPassesInFrontOfThoseWhoSitButBehindTheDoctor) {
     };
     const auto isResting = [](const Seen& seen) { return !seen.animation.ends_with("walk_ani"); };
     for (int attempt = 0; attempt < 20; ++attempt) {
-        openLevel(clinicArea, 1);
-        game.TotalCharatcer = game.TotalCustmerEnter = 2;
-        waitFor("target_start_btn.png");
-        tapOn("target_start_btn.png");
+        startLevelOf(2);
         forget();
         // Both have ordered, and only the first has run out of patience and got up.
         const auto oneLeavesOneRests = [&] {
