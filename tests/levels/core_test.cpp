@@ -439,6 +439,25 @@ TEST_F(ServingLoop, TheDeskCollectsAllTheMoneyThatShowsAlsoWhenSheAlreadyStandsT
     EXPECT_EQ(flushed("TotalGameCoin"), 800);
 }
 
+TEST_F(ServingLoop, TappingTheDeskAgainAndAgainDoesNotPutTheCollectionOff) {
+    begin();
+    fillTray({Candy});
+    seat(2, Candy);
+    play->wait(0.5);
+    send(bubbleOf(2));
+    send(cashDesk); // she is there before the money shows
+    waitFor(money);
+
+    const int firstTap = play->frame();
+    for (int tap = 0; tap < 30 && !isShown("30"); ++tap) {
+        play->tap(cashDesk);
+        for (int frame = 0; frame < 4 && !isShown("30"); ++frame)
+            play->step();
+    }
+    ASSERT_TRUE(isShown("30")) << "30 taps, four frames apart, and nobody paid";
+    EXPECT_THAT((play->frame() - firstTap) * frameInterval, Takes(0.1)) << "as after a single tap";
+}
+
 TEST_F(ServingLoop, MoneyLeftForTenSecondsIsLost) {
     begin();
     seatWithinReach();

@@ -79,6 +79,23 @@ TEST_P(EveryArea, DoingNothingLosesAndLeavesNoNodeBehind) {
     EXPECT_EQ(flushed("TotalGameCoin"), 500);
 }
 
+TEST_P(EveryArea, TappingTheDeskEveryOtherFrameGetsTheMoneyPaid) {
+    startLevel(area, 10);
+    AutomaticPlayer player(*play);
+    const auto moneyShows = [this] {
+        return std::ranges::any_of(view().bubbles, [](const LevelView::Bubble& bubble) { return !bubble.wish; });
+    };
+    waitUntil([&] { return player.takeTurn(), moneyShows(); });
+    forget();
+
+    const Point cashDesk = *view().desk;
+    for (int frame = 0; frame < 5 * 60 && timesHeard("coin1.mp3") == 0; frame += 2) {
+        play->tap(cashDesk);
+        play->step(2);
+    }
+    EXPECT_GT(timesHeard("coin1.mp3"), 0) << "five seconds of taps on the desk, and no coin";
+}
+
 TEST_P(EveryArea, ExactlyOneRouteLeadsFromEachStationToEachOtherAndEndsThere) {
     std::vector<Station> origins(plan.tapOrder.begin(), plan.tapOrder.end());
     EXPECT_EQ(origins.size(), plan.goods.size() + plan.slots.size() + 1);

@@ -195,7 +195,9 @@ void Level::ThinkRandom(int slot) {
 }
 
 void Level::MatchItem(Station station) {
-    if (station.kind == Station::Kind::Desk)
+    // A collection that is due pays whatever waits when it runs: another arrival must not put it off, or a player
+    // who keeps tapping the desk would never be paid.
+    if (station.kind == Station::Kind::Desk && !collection_.isArmed())
         collection_.once(0.1);
     if (station.kind != Station::Kind::Slot)
         return;
