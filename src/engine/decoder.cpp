@@ -99,20 +99,23 @@ DecodedPicture Decoder::decode(const std::filesystem::path& file) {
         return graphics_.decodePicture(file);
     const std::shared_ptr<Job>& job = taken.mapped();
     std::unique_lock lock(queue_->mutex);
-    if (job->state == Job::State::Waiting) {
-        std::erase(queue_->waiting, job);
-        lock.unlock();
-        return graphics_.decodePicture(file);
-    }
     if (!queue_->changed.wait_for(lock, patience, [&] { return job->state == Job::State::Done; })) {
-        job->isGivenUp = true;
-        threads_[job->thread].detach();
-        startThread(job->thread);
+        giveUp(*job);
         throw std::runtime_error("decoding it does not end");
     }
     if (job->error)
         std::rethrow_exception(job->error);
     return job->picture;
+}
+
+void Decoder::giveUp(Job& job) {
+    if (job.state == Job::State::Waiting) {
+        std::erase_if(queue_->waiting, [&](const auto& waiting) { return waiting.get() == &job; });
+        return;
+    }
+    job.isGivenUp = true;
+    threads_[job.thread].detach();
+    startThread(job.thread);
 }
 
 } // namespace lumora

@@ -1,5 +1,5 @@
-// Decodes pictures ahead of need on a few threads of its own, which last as long as it does. The main thread takes a
-// picture from it without waiting behind other pictures, and never for long on one that a thread is decoding.
+// Decodes pictures ahead of need on a few threads of its own, which last as long as it does, in place of one thread a
+// picture. The main thread never waits long for a picture, even one whose decoding does not end.
 #pragma once
 
 #include "engine/graphics.h"
@@ -23,9 +23,9 @@ public:
     /// Begins to decode the file on a thread of this, unless it has already been begun.
     void prefetch(const std::filesystem::path& file);
 
-    /// Decodes the file on the calling thread, unless a thread of this has already begun it: then waits for that one.
-    /// Throws what decoding threw, or if that thread takes longer than any picture should, in which case it is left
-    /// to finish on its own and another takes its place.
+    /// Waits for the file to be decoded, if it was asked for, and otherwise decodes it on the calling thread. Throws
+    /// what decoding threw, or if it takes longer than any picture should: then a thread that is at it is left to
+    /// finish on its own, and another takes its place.
     DecodedPicture decode(const std::filesystem::path& file);
 
 private:
@@ -34,6 +34,7 @@ private:
 
     static void work(const std::shared_ptr<Queue>& queue, Graphics& graphics, std::size_t thread);
     void startThread(std::size_t thread);
+    void giveUp(Job& job); ///< with the queue's lock held
 
     Graphics& graphics_;
     std::shared_ptr<Queue> queue_; ///< shared with each thread, since one that is given up on may outlive this

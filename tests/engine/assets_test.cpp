@@ -84,8 +84,8 @@ std::string tablePicture() {
     return table;
 }
 
-/// What a damaged disk or a careless download leaves: the decoder, left to itself, would run for minutes on the
-/// first two or try to make room for more pixels than the machine has.
+/// What a damaged disk or a careless download leaves. Left to itself, the decoder could run for minutes on the first
+/// two, try to make room for more pixels than the machine has, or read another kind of picture than its name says.
 TEST_F(BadAssets, DamagedPicturesAreRefusedBeforeDecodingAndPlayGoesOn) {
     std::string overlong = tablePicture();
     overlong.replace(33, 4, bigEndian(536'872'705));
@@ -119,7 +119,6 @@ TEST_F(BadAssets, DamagedPicturesAreRefusedBeforeDecodingAndPlayGoesOn) {
     for (const std::string& name : names) {
         expectOneLineAndNothingShown(name, [&] {
             host.assets().prefetchPicture(name);
-            step(); // so that another thread takes it up
             scene.add<Sprite>(canvasCentre, name);
             scene.after(0.1, note("later"));
         });
@@ -211,9 +210,9 @@ TEST_F(BadAssets, AScreenshotThatCannotBeWrittenIsLogged) {
 }
 
 /// The game on links to its own assets, so that a test may take one away.
-class DamagedGame : public GameTest {
+class LinkedAssets : public GameTest {
 protected:
-    DamagedGame() {
+    LinkedAssets() {
         for (const auto& entry : std::filesystem::directory_iterator(real))
             std::filesystem::create_symlink(entry.path(), assets.path() / entry.path().filename());
         options.assetDirectory = assets.path();
@@ -235,7 +234,7 @@ protected:
     TemporaryDirectory assets;
 };
 
-TEST_F(DamagedGame, AMissingPictureIsReportedOnceAndNotLookedForAgain) {
+TEST_F(LinkedAssets, AMissingPictureIsReportedOnceAndNotLookedForAgain) {
     std::filesystem::remove(assets.path() / "QXPA_bg.png");
     launch();
     game.LevelTypeSelect = poolArea.number;
