@@ -16,7 +16,7 @@ std::ifstream opened(const std::filesystem::path& file) {
 } // namespace
 
 Assets::Assets(std::filesystem::path directory, Graphics& graphics, Journal& journal)
-    : directory_(std::move(directory)), graphics_(graphics), journal_(journal) {}
+    : directory_(std::move(directory)), graphics_(graphics), journal_(journal), decoder_(graphics) {}
 
 template <class Load>
 auto Assets::attempt(const std::string& name, Load load) -> decltype(load()) {
@@ -29,22 +29,21 @@ auto Assets::attempt(const std::string& name, Load load) -> decltype(load()) {
 }
 
 PicturePtr Assets::picture(const std::string& name) {
+    if (unreadable_.contains(name))
+        return nullptr;
     const auto [entry, isNew] = pictures_.try_emplace(name);
     if (isNew) {
-        entry->second = attempt(name, [&] {
-            const auto prefetched = prefetched_.extract(name);
-            const DecodedPicture upload =
-                prefetched ? prefetched.mapped().get() : graphics_.decodePicture(pathOf(name));
-            return upload();
-        });
+        entry->second = attempt(name, [&] { return decoder_.decode(pathOf(name))(); });
+        // The game writes files of its own elsewhere, and may yet write one whole.
+        if (!entry->second && std::filesystem::path(name).is_relative())
+            unreadable_.insert(name);
     }
     return entry->second;
 }
 
 void Assets::prefetchPicture(const std::string& name) {
-    if (!pictures_.contains(name) && !prefetched_.contains(name))
-        prefetched_[name] =
-            std::async([&graphics = graphics_, file = pathOf(name)] { return graphics.decodePicture(file); });
+    if (!pictures_.contains(name) && !unreadable_.contains(name))
+        decoder_.prefetch(pathOf(name));
 }
 
 void Assets::prefetchSkeleton(const std::string& stem) {

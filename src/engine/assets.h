@@ -1,14 +1,14 @@
 // Loads pictures, skeletons, particle files and lettering by name, and remembers them. What cannot be loaded is
-// reported once and comes back empty.
+// reported once and comes back empty; a picture of the assets folder that cannot be read is not tried again.
 #pragma once
 
+#include "engine/decoder.h"
 #include "engine/graphics.h"
 #include "engine/journal.h"
 #include "engine/particles.h"
 #include "engine/skeleton_data.h"
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ public:
     std::shared_ptr<const SkeletonData> skeleton(const std::string& stem);
     std::optional<ParticleRecipe> particles(const std::string& name);
 
-    /// Begins to read a picture that will soon be needed, on a thread of its own, so that asking for it costs little.
+    /// Begins to read a picture that will soon be needed, on another thread, so that asking for it costs little.
     void prefetchPicture(const std::string& name);
 
     /// The same for a skeleton's picture.
@@ -49,9 +49,10 @@ private:
     Graphics& graphics_;
     Journal& journal_;
     std::unordered_map<std::string, PicturePtr> pictures_;
-    std::unordered_map<std::string, std::future<DecodedPicture>> prefetched_;
+    std::unordered_set<std::string> unreadable_; ///< pictures of the assets folder that could not be read
     std::unordered_map<std::string, std::shared_ptr<const SkeletonData>> skeletons_;
     std::unordered_set<std::string> reported_;
+    Decoder decoder_; ///< last, so that its threads end before what they report to
 };
 
 } // namespace lumora

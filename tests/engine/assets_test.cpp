@@ -1,8 +1,13 @@
 // What the engine makes of its files, above all of those that are missing or malformed.
 #include "engine/engine_fixture.h"
 #include "engine/label.h"
+#include "engine/sdl/desktop.h"
 #include "engine/skeleton.h"
 #include "engine/sprite.h"
+#include "shell/level_select.h"
+#include "shell/pause_popup.h"
+
+#include <zlib.h>
 
 namespace lumora {
 namespace {
@@ -10,6 +15,32 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using namespace std::string_literals;
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string bigEndian(std::uint32_t number) {
+    return {static_cast<char>(number >> 24), static_cast<char>(number >> 16), static_cast<char>(number >> 8),
+            static_cast<char>(number)};
+}
+
+/// A chunk of a PNG file, with the checksum of what it holds.
+std::string chunk(std::string_view type, std::string_view data) {
+    const std::string checked = std::string(type) + std::string(data);
+    const auto checksum = crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()), checked.size());
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + checked + bigEndian(checksum);
+}
+
+const std::string signature = "\x89PNG\r\n\x1a\n";
+const std::string end = chunk("IEND", "");
+
+/// The start of a PNG file: its signature and the header of an RGBA picture.
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+    return signature + chunk("IHDR", bigEndian(width) + bigEndian(height) + std::string{8, 6, 0, 0, 0});
+}
 
 std::string recipe(std::string_view entries) {
     return "<plist><dict><key>picture</key><string>drop.tga</string>" + std::string(entries) + "</dict></plist>";
@@ -43,6 +74,61 @@ TEST_F(BadAssets, PicturesLeaveEmptyNodes) {
             scene.add<WavingSprite>(canvasCentre, name, WavingSprite::Waves{2, 2, 1, 1, 5});
         });
     }
+}
+
+/// A table of 256 x 410 of the game's own, whose pixels come in one chunk right after the header.
+std::string tablePicture() {
+    const std::string table = contentsOf(sdl::findAssetDirectory() / "FoodTable_1_03.png");
+    EXPECT_EQ(table.substr(0, 33), pngHeader(256, 410));
+    EXPECT_EQ(table.substr(37, 4), "IDAT");
+    return table;
+}
+
+/// What a damaged disk or a careless download leaves. Left to itself, the decoder could run for minutes on the first
+/// two, try to make room for more pixels than the machine has, or read another kind of picture than its name says.
+TEST_F(BadAssets, DamagedPicturesAreRefusedBeforeDecodingAndPlayGoesOn) {
+    std::string overlong = tablePicture();
+    overlong.replace(33, 4, bigEndian(536'872'705));
+    writePicture("good.png", 8, 8, [](int x, int y) { return Color{static_cast<std::uint8_t>(x * y), 0, 0}; });
+    const std::string good = contentsOf(assets.path() / "good.png");
+    std::string flipped = good;
+    flipped[50] ^= 1;
+
+    const sdl::Surface bitmap(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_EQ(SDL_SaveBMP(bitmap.get(), (assets.path() / "bitmap.png").c_str()), 0);
+
+    const std::pair<const char*, std::string> files[]{
+        {"overlong.png", overlong.substr(0, 1941)},
+        {"short.png", overlong.substr(0, 503)},
+        {"signature.png", signature},
+        {"no_end.png", good.substr(0, good.size() - end.size())},
+        {"checksum.png", flipped},
+        {"huge.png", pngHeader(100'000, 100'000) + chunk("IDAT", "\x78\x9c\x03\x00\x00\x00\x00\x01"s) + end},
+        {"no_pixels.png", pngHeader(8, 8) + end},
+        {"not_packed.png", pngHeader(8, 8) + chunk("IDAT", "not packed pixels") + end},
+        {"late_header.png", signature + chunk("IDAT", "") + pngHeader(8, 8).substr(8) + end},
+        {"jpeg.png", "\xff\xd8\xff\xc0\x00\x11\x08\xff\xff\xff\xff\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"s},
+    };
+    for (const auto& [name, content] : files)
+        writeAsset(name, content);
+    writePicture("wide.png", sdl::longestSide + 1, 1);
+
+    std::vector<std::string> names{"bitmap.png", "wide.png"};
+    for (const auto& file : files)
+        names.emplace_back(file.first);
+    for (const std::string& name : names) {
+        expectOneLineAndNothingShown(name, [&] {
+            host.assets().prefetchPicture(name);
+            scene.add<Sprite>(canvasCentre, name);
+            scene.after(0.1, note("later"));
+        });
+        EXPECT_THAT(journal.events[EventType::Missing], ElementsAre(name));
+        EXPECT_EQ(std::ranges::count(lastFrame, Color{0, 0, 0}), std::ssize(lastFrame)) << "all black";
+        EXPECT_THAT(takeNotes(), ElementsAre("later", "later"));
+    }
+
+    writePicture("widest.png", sdl::longestSide, 1);
+    EXPECT_EQ(scene.add<Sprite>(canvasCentre, "widest.png").box().size().width, sdl::longestSide);
 }
 
 TEST_F(BadAssets, SkeletonsLeaveEmptyNodes) {
@@ -121,6 +207,44 @@ TEST_F(BadAssets, AScreenshotThatCannotBeWrittenIsLogged) {
     for (const char* file : {"/dev/full", "/dev/null/shot.png"})
         EXPECT_FALSE(host.saveScreenshot(file, {64, 48}, Packing::Quick));
     EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("/dev/full"), HasSubstr("/dev/null/shot.png")));
+}
+
+/// The game on links to its own assets, so that a test may take one away.
+class LinkedAssets : public GameTest {
+protected:
+    LinkedAssets() {
+        for (const auto& entry : std::filesystem::directory_iterator(real))
+            std::filesystem::create_symlink(entry.path(), assets.path() / entry.path().filename());
+        options.assetDirectory = assets.path();
+    }
+
+    /// From level selection into the pool's first level and back, through the pause pop-up.
+    void visitThePool() {
+        play->tap({191, 494});
+        waitFor("target_start_btn.png");
+        tapOn("target_start_btn.png");
+        play->wait(0.5);
+        EXPECT_FALSE(isShown("QXPA_bg.png"));
+        play->tap({50, 710});
+        play->tap({791, 606});
+        waitUntil([this] { return play->scene() == "SubLevelScreen"; });
+    }
+
+    const std::filesystem::path real = sdl::findAssetDirectory();
+    TemporaryDirectory assets;
+};
+
+TEST_F(LinkedAssets, AMissingPictureIsReportedOnceAndNotLookedForAgain) {
+    std::filesystem::remove(assets.path() / "QXPA_bg.png");
+    launch();
+    game.LevelTypeSelect = poolArea.number;
+    openScene(SubLevelScreen::createScene);
+    visitThePool();
+    std::filesystem::create_symlink(real / "QXPA_bg.png", assets.path() / "QXPA_bg.png");
+    for (int visit = 0; visit < 3; ++visit)
+        visitThePool();
+    EXPECT_THAT(events(EventType::Missing), ElementsAre("QXPA_bg.png"));
+    play->takeEvents();
 }
 
 using Particles = EngineTest;

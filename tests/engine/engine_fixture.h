@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/sdl/display.h"
+#include "engine/sdl/png_file.h"
 #include "support/game_fixture.h"
 
 #include <fstream>
@@ -64,16 +65,16 @@ protected:
 
     void writeAsset(const std::string& name, std::string_view content) { writeFile(assets.path() / name, content); }
 
-    /// Writes an uncompressed TGA picture. Its pixels are counted from the bottom left.
+    /// Writes a PNG picture, whatever its name says: the engine reads no other kind. Its pixels are counted from the
+    /// bottom left.
     void writePicture(const std::string& name, int width, int height, const std::function<Color(int, int)>& pixel) {
-        std::vector<int> bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, width >> 8, height, height >> 8, 32, 8};
+        const sdl::Surface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Color color = pixel(x, y);
-                bytes.insert(bytes.end(), {color.blue, color.green, color.red, color.alpha});
-            }
+            auto* row = static_cast<Color*>(surface->pixels) + static_cast<std::ptrdiff_t>(height - 1 - y) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] = pixel(x, y);
         }
-        writeAsset(name, std::string(bytes.begin(), bytes.end()));
+        sdl::writePng(*surface, assets.path() / name, Packing::Quick);
     }
 
     void writePicture(const std::string& name, int width, int height, Color color = white) {

@@ -65,6 +65,7 @@ private:
     Fonts fonts_;
     bool offscreen_;
     bool isSoftware_ = false; ///< SDL's software renderer, which needs a few workarounds
+    SDL_threadID mainThread_ = SDL_ThreadID();
     std::byte* frameCopy_;
     Transform canvasToPixels_;
     std::vector<SDL_Vertex> vertices_;
@@ -112,7 +113,15 @@ Size Display::surfaceSize() const {
 }
 
 DecodedPicture Display::decodePicture(const std::filesystem::path& file) {
-    return prepare(Surface(checked(IMG_Load(file.c_str()))));
+    // SDL keeps an error text for each thread it has set one on, and lets go of it only on threads that it started.
+    struct LettingGo {
+        SDL_threadID mainThread;
+        ~LettingGo() {
+            if (SDL_ThreadID() != mainThread)
+                SDL_TLSCleanup();
+        }
+    } lettingGo{mainThread_};
+    return prepare(readPng(file));
 }
 
 PicturePtr Display::renderText(const std::string& text, const Font& font, float wrapWidth) {
