@@ -1,5 +1,7 @@
 // The values that outlive a run, kept in an SQLite file. Reads come from memory, and a flush stores every change since
-// the last one, or none of them. If the file cannot be used the reason is logged and the values stay in memory.
+// the last one, or none of them. A file that cannot be written is still read where SQLite can read it. One that is
+// locked, full or cannot be written is tried again at each flush, and until then the values stay in memory. Each
+// trouble is logged once.
 #pragma once
 
 #include "engine/journal.h"
@@ -17,10 +19,14 @@ public:
     Settings(const std::filesystem::path& directory, Journal& journal);
     ~Settings();
 
-    /// A key that was never set reads as 0 or false.
+    /// A key that was never set reads as 0 or false, and so does one whose stored value is not a number.
     int integer(std::string_view key) const;
     bool flag(std::string_view key) const { return integer(key) != 0; }
 
+    /// Whether the key holds a number, stored or set in this run.
+    bool contains(std::string_view key) const { return values_.contains(key); }
+
+    /// A key is stored exactly as it is, NUL characters and all.
     void setInteger(const std::string& key, int value);
     void setFlag(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
 
@@ -28,14 +34,21 @@ public:
 
 private:
     class Database;
+    using Values = std::map<std::string, int, std::less<>>;
 
-    void open(const std::filesystem::path& file);
-    void setAside(const std::filesystem::path& file, const std::string& reason);
+    void connect();
+    std::unique_ptr<Database> openToWrite(bool maySetAside);
+    void readWithoutWriting();
+    void take(const Values& stored);
+    void setAside(const std::string& reason);
+    void complain(const std::string& line);
 
     Journal& journal_;
-    std::unique_ptr<Database> database_;
-    std::map<std::string, int, std::less<>> values_;
+    std::filesystem::path file_;
+    std::unique_ptr<Database> database_; ///< only once the file is ready for writing
+    Values values_;
     std::set<std::string> unsaved_;
+    bool isRead_ = false;
     bool failing_ = false;
 };
 

@@ -14,6 +14,10 @@ void loadCoins() {
     game.Total_Coin = settings().integer(coinKey);
 }
 
+bool coinsAreStored() {
+    return settings().contains(coinKey);
+}
+
 void addCoins(int amount) {
     game.Total_Coin = static_cast<int>(std::clamp<long long>(0LL + game.Total_Coin + amount, INT_MIN, INT_MAX));
     settings().setInteger(coinKey, game.Total_Coin);

@@ -62,6 +62,9 @@ inline GameState game;
 /// Reads the stored coin total into the game state.
 void loadCoins();
 
+/// Whether the settings store holds a coin total, which only a game that has been played can have put there.
+bool coinsAreStored();
+
 /// Changes the coin total, stopping at the limits of an int, and flushes it with whatever else was set before.
 void addCoins(int amount);
 

@@ -13,6 +13,12 @@ void loadOrGrantCoins() {
     if (settings().flag("OnceCoinboolset")) {
         loadCoins();
         logLine("Total_Coin=%d", game.Total_Coin);
+    } else if (coinsAreStored()) {
+        // The first-run marker is lost, but the store has been played on: the coins in it are the player's.
+        settings().setFlag("OnceCoinboolset", true);
+        settings().flush();
+        loadCoins();
+        logLine("Total_Coin=%d kept, though OnceCoinboolset was not set", game.Total_Coin);
     } else {
         settings().setFlag("OnceCoinboolset", true);
         addCoins(firstRunCoins);

@@ -57,6 +57,11 @@ class Desktop(ProgramTest):
         return subprocess.check_output(["xdotool", *map(str, words)], env=self.environment(DISPLAY=self.display),
                                        text=True, timeout=PATIENCE)
 
+    def message_box(self):
+        """The window named "Lumora", whose name, in UTF-8, xdotool cannot search for."""
+        windows = self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--class", "").split()
+        return next((window for window in windows if self.xdotool("getwindowname", window) == "Lumora\n"), None)
+
     def geometry(self):
         fields = dict(line.split("=") for line in self.xdotool("getwindowgeometry", "--shell", self.window).split())
         return [int(fields[name]) for name in ("X", "Y", "WIDTH", "HEIGHT")]
@@ -127,6 +132,20 @@ class Desktop(ProgramTest):
         self.close()
         self.assertEqual(self.stored()["PoolpurchaseIteam1"], 1)
         self.assertNotRegex(self.log.read_text(), "Cannot load|without sound")
+
+    def test_a_second_copy_says_in_a_message_box_that_the_game_is_already_running_and_writes_nothing(self):
+        self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1600})
+        self.launch()
+        before = self.files()
+        second = self.spawn([BUILD / "lumora"], cwd="/", env=self.environment(DISPLAY=self.display),
+                            stderr=subprocess.PIPE, text=True)
+        self.until("the message box", self.message_box)
+        self.xdotool("key", "--window", self.message_box(), "Return")
+        self.assertEqual(second.wait(PATIENCE), 1)
+        self.assertEqual(second.stderr.read(), f"Lumora cannot run: the game is already running on {self.data}\n")
+        self.assertEqual(self.files(), before)
+        self.close()
+        self.assertEqual(self.stored()["TotalGameCoin"], 1600)
 
     def assert_refuses(self, executable, message):
         run = subprocess.run([executable], env=self.environment(), capture_output=True, text=True, timeout=PATIENCE)

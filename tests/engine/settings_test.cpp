@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <csignal>
@@ -39,6 +41,50 @@ private:
     rlimit before_{};
 };
 
+/// Another program, which holds a lock on the settings file from the moment it is made until it is let go.
+class LockHolder {
+public:
+    LockHolder(const fs::path& file, const char* sql) {
+        int ready[2], letGo[2];
+        if (pipe(ready) != 0 || pipe(letGo) != 0)
+            throw std::runtime_error("no pipe");
+        process_ = fork();
+        if (process_ == 0) {
+            close(ready[0]);
+            close(letGo[1]);
+            sqlite3* connection = nullptr;
+            const bool holds = sqlite3_open(file.c_str(), &connection) == SQLITE_OK &&
+                               sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            char byte = holds ? 'y' : 'n';
+            write(ready[1], &byte, 1);
+            read(letGo[0], &byte, 1);
+            _exit(sqlite3_close(connection));
+        }
+        close(ready[1]);
+        close(letGo[0]);
+        letGo_ = letGo[1];
+        char byte = 'n';
+        read(ready[0], &byte, 1);
+        close(ready[0]);
+        EXPECT_EQ(byte, 'y') << sql;
+    }
+
+    ~LockHolder() { letGo(); }
+
+    void letGo() {
+        if (process_ <= 0)
+            return;
+        close(letGo_);
+        int status = -1;
+        waitpid(std::exchange(process_, 0), &status, 0);
+        EXPECT_EQ(status, 0);
+    }
+
+private:
+    pid_t process_ = 0;
+    int letGo_ = -1;
+};
+
 class SettingsStore : public testing::Test {
 protected:
     Settings open() { return Settings(directory, journal); }
@@ -58,6 +104,14 @@ protected:
     }
 
     Words rows() const { return query("SELECT key || '=' || value FROM settings ORDER BY key"); }
+
+    /// Every file and folder in the directory, with what it holds.
+    std::map<std::string, std::string> folder() const {
+        std::map<std::string, std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+            found[entry.path().filename()] = entry.is_directory() ? "a folder" : contentOf(entry);
+        return found;
+    }
 
     TemporaryDirectory temporary;
     fs::path directory = temporary.path() / "not yet" / "there";
@@ -89,6 +143,28 @@ TEST_F(SettingsStore, ReadsComeFromMemoryAndStrangeValuesAreTamed) {
     EXPECT_EQ(store.integer("huge"), INT_MAX);
     for (const char* key : {"text", "none", "never set"})
         EXPECT_EQ(store.integer(key), 0) << key;
+}
+
+TEST_F(SettingsStore, AKeyWithANulInsideIsAKeyOfItsOwn) {
+    open();
+    query("INSERT INTO settings VALUES ('TotalGameCoin', 1234), ('TotalGameCoin' || char(0) || 'old', 5)");
+    const std::string old("TotalGameCoin\0old", 17);
+    {
+        Settings store = open();
+        EXPECT_EQ(store.integer("TotalGameCoin"), 1234);
+        EXPECT_EQ(store.integer(old), 5);
+        store.setInteger(old, 6);
+        store.setInteger(std::string("stars\0", 6), 3);
+    }
+    // SQLite's own text functions end a text at a NUL, but not its hex().
+    const auto row = [](std::string_view key, int value) {
+        std::string hex;
+        for (const char c : key)
+            hex += formatted("%02X", c);
+        return hex + '=' + std::to_string(value);
+    };
+    EXPECT_THAT(query("SELECT hex(key) || '=' || value FROM settings ORDER BY key"),
+                ElementsAre(row("TotalGameCoin", 1234), row(old, 6), row(std::string("stars\0", 6), 3)));
 }
 
 using SettingsStoreDeathTest = SettingsStore;
@@ -152,6 +228,75 @@ TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {
         store.flush();
         EXPECT_EQ(store.integer("coins"), 510);
         EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(place.string())));
+    }
+}
+
+TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[]{
+        {"a folder where the -wal file would be", [&] { fs::create_directory(file.string() + "-wal"); }},
+    };
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        {
+            Settings store = open();
+            store.setInteger("coins", 1234);
+            store.setInteger("stars", 3);
+        }
+        journal.events.clear();
+        prepare();
+        const auto before = folder();
+        {
+            Settings store = open();
+            EXPECT_EQ(store.integer("coins"), 1234);
+            EXPECT_EQ(store.integer("stars"), 3);
+            for (int coins = 1244; coins < 1264; coins += 10) {
+                store.setInteger("coins", coins);
+                store.flush();
+            }
+        }
+        EXPECT_EQ(folder(), before);
+        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("Progress will not be saved while " + file.string())));
+    }
+}
+
+TEST_F(SettingsStore, ALockHeldByAnotherProgramAtTheStartIsWaitedOutAtLaterFlushes) {
+    const struct {
+        const char* name;
+        const char* sql;
+        bool isReadAtOnce;
+    } cases[]{
+        {"a read in a file with a rollback journal", "BEGIN; SELECT count(*) FROM settings", true},
+        {"a write in a file with a rollback journal", "BEGIN EXCLUSIVE", false},
+        {"a write in a file kept to itself",
+         "PRAGMA journal_mode = WAL; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", false},
+    };
+    for (const auto& [name, sql, isReadAtOnce] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        query(
+            "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO settings VALUES ('coins', 1234)");
+        journal.events.clear();
+
+        LockHolder lock(file, sql);
+        Settings store = open();
+        EXPECT_EQ(store.integer("coins"), isReadAtOnce ? 1234 : 0);
+        if (!store.contains("coins"))
+            store.setInteger("coins", 500); // as a first run would
+        store.setInteger("stars", 3);
+        store.flush();
+        lock.letGo();
+        EXPECT_THAT(rows(), ElementsAre("coins=1234"));
+
+        store.flush();
+        EXPECT_THAT(rows(), ElementsAre("coins=1234", "stars=3"));
+        EXPECT_EQ(store.integer("coins"), 1234);
+        EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("wal"));
+        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(file.string())));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "support/game_fixture.h"
 
+#include <sqlite3.h>
+
 #include <climits>
 
 namespace lumora {
@@ -9,8 +11,8 @@ using testing::ElementsAre;
 
 using StartUp = GameTest;
 
-TEST_F(StartUp, TheFirstRunGrants500CoinsWhateverTotalWasStored) {
-    launch({{"TotalGameCoin", 70}});
+TEST_F(StartUp, TheFirstRunGrants500Coins) {
+    launch();
     EXPECT_EQ(flushed("TotalGameCoin"), 500);
     EXPECT_EQ(events(EventType::Log).back(), "energy_store=500");
     EXPECT_THAT(events(EventType::Music), ElementsAre("MM_Bg.mp3"));
@@ -18,6 +20,31 @@ TEST_F(StartUp, TheFirstRunGrants500CoinsWhateverTotalWasStored) {
 
     launch();
     EXPECT_EQ(events(EventType::Log).back(), "Total_Coin=500");
+}
+
+TEST_F(StartUp, AStoredCoinTotalIsKeptWhenTheFirstRunMarkerIsMissingOrUnreadable) {
+    const std::filesystem::path file = data.path() / "settings.db";
+    for (const char* marker : {"('OnceCoinboolset', 'yes')", "('OnceCoinboolset', NULL)", "('DemoKey', 1)"}) {
+        for (const int coins : {1234, 0}) {
+            SCOPED_TRACE(formatted("%s and %d coins", marker, coins));
+            play.reset();
+            std::filesystem::remove(file);
+            sqlite3* connection = nullptr;
+            sqlite3_open(file.c_str(), &connection);
+            const std::string rows = formatted("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER);"
+                                               "INSERT INTO settings VALUES %s, ('TotalGameCoin', %d)",
+                                               marker, coins);
+            EXPECT_EQ(sqlite3_exec(connection, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(connection);
+
+            launch();
+            EXPECT_EQ(game.Total_Coin, coins);
+            EXPECT_EQ(flushed("TotalGameCoin"), coins);
+            EXPECT_EQ(flushed("OnceCoinboolset"), 1);
+            EXPECT_EQ(events(EventType::Log).back(),
+                      formatted("Total_Coin=%d kept, though OnceCoinboolset was not set", coins));
+        }
+    }
 }
 
 TEST_F(StartUp, AReturningPlayersValuesAreLoadedUnchangedAndOnlyThePoolsStarsAreLogged) {

@@ -16,8 +16,8 @@ HeadlessGame::HeadlessGame(const Options& options)
 
 HeadlessGame::HeadlessGame(const Options& options, std::unique_ptr<Graphics> graphics,
                            std::unique_ptr<SoundOutput> soundOutput)
-    : bannerHeight_(options.bannerHeight), graphics_(std::move(graphics)), soundOutput_(std::move(soundOutput)),
-      application_(makeApplication()),
+    : lock_(options.dataDirectory), bannerHeight_(options.bannerHeight), graphics_(std::move(graphics)),
+      soundOutput_(std::move(soundOutput)), application_(makeApplication()),
       engine_({*graphics_, *soundOutput_, *this,
                options.assetDirectory.empty() ? sdl::findAssetDirectory() : options.assetDirectory,
                options.dataDirectory, options.seed}) {

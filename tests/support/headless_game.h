@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/folder_lock.h"
 #include "engine/sdl/display.h"
 #include "platform/java_side.h"
 
@@ -41,7 +42,7 @@ public:
         std::filesystem::path assetDirectory; ///< by default found as the game finds it
     };
 
-    /// Launches the game, on its loading screen.
+    /// Launches the game, on its loading screen. Throws AlreadyRunning if another copy runs on the data directory.
     explicit HeadlessGame(const Options& options);
 
     /// The same on a renderer and a sound output of the caller's.
@@ -77,6 +78,7 @@ private:
     void call(const char* method, std::span<const int> arguments) override;
     std::optional<std::string> callForText(const char* method) override;
 
+    FolderLock lock_;
     int frame_ = 0;
     std::vector<Event> events_;
     std::string bannerHeight_;

@@ -29,6 +29,17 @@ class ProgramTest(unittest.TestCase):
             file.execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)")
             file.executemany("REPLACE INTO settings VALUES(?, ?)", values.items())
 
+    def files(self):
+        """Every file in the data folder, with what it holds."""
+        return {file.name: file.read_bytes() for file in self.data.iterdir()}
+
+    def as_player(self, command):
+        """The command as a user who is not root, who may be kept out of a folder by its permissions alone."""
+        if os.geteuid() != 0:
+            return command
+        self.scratch.chmod(0o755)
+        return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", *command]
+
     def stored(self):
         with closing(sqlite3.connect(self.data / "settings.db")) as file:
             return dict(file.execute("SELECT key, value FROM settings"))

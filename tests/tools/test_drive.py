@@ -3,6 +3,7 @@
 import json
 import shutil
 import subprocess
+import sys
 
 from PIL import Image
 
@@ -19,9 +20,11 @@ def events(answer, kind):
 
 
 class Driver(ProgramTest):
-    def run_driver(self, arguments, commands=()):
-        return subprocess.run([BUILD / "lumora-drive", *arguments], input="".join(f"{line}\n" for line in commands),
-                              cwd=self.scratch, env=self.environment(), capture_output=True, text=True)
+    def run_driver(self, arguments, commands=(), as_player=False):
+        command = [BUILD / "lumora-drive", *arguments]
+        return subprocess.run(self.as_player(command) if as_player else command, cwd=self.scratch,
+                              input="".join(f"{line}\n" for line in commands), env=self.environment(),
+                              capture_output=True, text=True)
 
     def drive(self, commands, *options):
         """The answers of a returning player's game, which must be all that was written."""
@@ -106,3 +109,48 @@ class Driver(ProgramTest):
         for arguments in ([], ["--data"], data + ["--seed", "x"], data + ["--surface", "0x5"], data + ["--fast", "1"]):
             run = self.run_driver(arguments, ["look"])
             self.assertEqual((run.returncode, run.stdout, run.stderr.count("\n")), (1, "", 1), arguments)
+
+    def test_one_copy_at_a_time_plays_on_a_folder_and_a_killed_one_leaves_it_free(self):
+        self.store(RETURNING)
+        with subprocess.Popen([BUILD / "lumora-drive", "--data", self.data], env=self.environment(), text=True,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE) as first:
+            print("step 1", file=first.stdin, flush=True)
+            self.assertIn("Total_Coin=120", first.stdout.readline())
+            before = self.files()
+            second = self.run_driver(["--data", self.data], ["step 1"])
+            self.assertEqual((second.returncode, second.stdout, second.stderr),
+                             (1, "", f"the game is already running on {self.data}\n"))
+            self.assertEqual(self.files(), before)
+            first.kill()
+        third = self.run_driver(["--data", self.data], ["step 1"])
+        self.assertEqual(third.returncode, 0, third.stderr)
+        self.assertIn("Total_Coin=120", third.stdout)
+
+    def test_progress_in_a_folder_the_player_cannot_write_is_played_on_and_left_as_it_was(self):
+        earn_a_video = TO_LEVEL + ["tap 50 570", "step 30", "tap 377 424", "step 30", "tap 514 160",
+                                   "reward earned", "step 1"]
+        killed_in_mid_game = ("import os, sqlite3, sys; file = sqlite3.connect(sys.argv[1]);"
+                              "file.execute('UPDATE settings SET value = 2000 WHERE key = \\'TotalGameCoin\\'');"
+                              "file.commit(); os._exit(0)")
+        for leftover, coins in (("nothing", 120), ("the log and shared memory of a killed copy", 2000)):
+            with self.subTest(leftover):
+                shutil.rmtree(self.data, ignore_errors=True)
+                self.store({**RETURNING, "ShipTotalStar1": 3})
+                self.assertEqual(self.run_driver(["--data", self.data], ["step 1"]).returncode, 0)
+                if coins != 120:
+                    subprocess.run([sys.executable, "-c", killed_in_mid_game, self.data / "settings.db"], check=True)
+                for file in self.data.iterdir():
+                    file.chmod(0o444)
+                self.data.chmod(0o555)
+                self.addCleanup(self.data.chmod, 0o755)
+                before = self.files()
+
+                run = self.run_driver(["--data", self.data], earn_a_video, as_player=True)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                logged = [line for answer in map(json.loads, run.stdout.splitlines()) for line in events(answer, "log")]
+                self.assertIn(f"Total_Coin={coins}", logged)
+                self.assertIn("ShipTotalStar=3", logged)
+                self.assertEqual(len([line for line in logged if line.startswith("Progress")]), 1, logged)
+                self.assertIn("Progress will not be saved while", str(logged))
+                self.assertEqual(self.files(), before)
+                self.data.chmod(0o755)

@@ -1,10 +1,12 @@
 #include "engine/sdl/desktop.h"
 
 #include "engine/engine.h"
+#include "engine/folder_lock.h"
 #include "engine/sdl/display.h"
 #include "engine/sdl/handles.h"
 #include "engine/sdl/mixer.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -27,6 +29,18 @@ Point onCanvas(Uint32 windowId, int x, int y) {
     SDL_GetWindowSize(SDL_GetWindowFromID(windowId), &width, &height);
     return {canvasSize.width * static_cast<float>(x) / static_cast<float>(width),
             canvasSize.height * (1 - static_cast<float>(y) / static_cast<float>(height))};
+}
+
+/// The player who started a second copy is looking at the screen, not at a terminal, so the refusal is shown there.
+FolderLock lockOrSay(const fs::path& dataDirectory) {
+    try {
+        return FolderLock(dataDirectory);
+    } catch (const AlreadyRunning& refusal) {
+        std::string text = refusal.what();
+        text.front() = static_cast<char>(std::toupper(text.front()));
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Lumora", (text + ".").c_str(), nullptr);
+        throw;
+    }
 }
 
 class FrameLoop {
@@ -114,10 +128,14 @@ fs::path findAssetDirectory() {
 
 void runOnDesktop(Application& application, const std::string& dataFolder) {
     const fs::path assets = findAssetDirectory();
+    const Subsystem video(SDL_INIT_VIDEO);
+    requireVisibleDriver();
+    const fs::path data = userDataDirectory() / dataFolder;
+    const FolderLock lock = lockOrSay(data);
     ConsoleJournal journal;
     const auto graphics = openWindow(application);
     const auto soundOutput = openSoundOutput(journal);
-    Engine engine({*graphics, *soundOutput, journal, assets, userDataDirectory() / dataFolder, std::random_device()()});
+    Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()()});
     application.onLaunch();
     FrameLoop(application, engine).run();
 }

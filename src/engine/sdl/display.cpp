@@ -81,18 +81,11 @@ void request(const SurfaceAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.multisampling);
 }
 
-/// With no display to connect to, SDL quietly falls back on a driver that shows nothing.
-void requireVisibleDriver() {
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if (driver == "offscreen" || driver == "dummy")
-        throw std::runtime_error("there is no display");
-}
-
 Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
                  const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy)
     : offscreen_(windowFlags & SDL_WINDOW_HIDDEN), frameCopy_(frameCopy) {
     if (!offscreen_)
-        requireVisibleDriver();
+        sdl::requireVisibleDriver();
     if (attributes)
         request(*attributes);
     IMG_Init(IMG_INIT_PNG); // before two threads can both try to
@@ -237,6 +230,13 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
 }
 
 } // namespace
+
+/// With no display to connect to, SDL quietly falls back on a driver that shows nothing.
+void requireVisibleDriver() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy")
+        throw std::runtime_error("there is no display");
+}
 
 std::unique_ptr<Graphics> openWindow(const Application& application) {
     return std::make_unique<Display>(application.viewName(), canvasSize,

@@ -9,6 +9,9 @@
 
 namespace lumora::sdl {
 
+/// Throws std::runtime_error if SDL's video, which must be on, has no display to show windows on.
+void requireVisibleDriver();
+
 /// Throws std::runtime_error if there is no display.
 std::unique_ptr<Graphics> openWindow(const Application& application);
 

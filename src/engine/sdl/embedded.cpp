@@ -27,7 +27,7 @@ const fs::path& existing(const fs::path& assetDirectory) {
 
 Embedded::Embedded(Application& application, Surface surface, const fs::path& assetDirectory,
                    const fs::path& writableDirectory)
-    : graphics_(openOnto(surface)), soundOutput_(openSoundOutput(journal_)),
+    : lock_(writableDirectory), graphics_(openOnto(surface)), soundOutput_(openSoundOutput(journal_)),
       engine_(
           {*graphics_, *soundOutput_, journal_, existing(assetDirectory), writableDirectory, std::random_device()()}) {
     application.onLaunch();

@@ -3,6 +3,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/folder_lock.h"
 
 #include <cstddef>
 #include <span>
@@ -18,7 +19,8 @@ public:
         int height;
     };
 
-    /// Launches the application. Throws std::runtime_error if the surface or a directory is of no use.
+    /// Launches the application. Throws std::runtime_error if the surface or a directory is of no use, and
+    /// AlreadyRunning if another copy of the game is running on the writable directory.
     Embedded(Application& application, Surface surface, const std::filesystem::path& assetDirectory,
              const std::filesystem::path& writableDirectory);
 
@@ -29,6 +31,7 @@ public:
     Point onCanvas(float x, float y) const;
 
 private:
+    FolderLock lock_;
     ConsoleJournal journal_;
     std::unique_ptr<Graphics> graphics_;
     std::unique_ptr<SoundOutput> soundOutput_;

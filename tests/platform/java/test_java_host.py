@@ -67,3 +67,15 @@ class JavaHost(ProgramTest):
                             while_stopped + TO_MAIN_MENU)
         self.assertEqual(printed, ["the surface does not hold 320 x 181 pixels", "there is no assets folder nowhere",
                                    "the game is already running", "ShowAlertAD", *NEW_SCENE])
+
+    def test_a_folder_that_another_copy_plays_on_is_refused_until_that_copy_ends(self):
+        self.store(RETURNING)
+        with subprocess.Popen([BUILD / "lumora-drive", "--data", self.data], env=self.environment(), text=True,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE) as other:
+            print("step 1", file=other.stdin, flush=True)
+            other.stdout.readline()
+            before = self.files()
+            self.assertEqual(self.host(["start", "wait 0.25", "stop"]), [f"the game is already running on {self.data}"])
+            self.assertEqual(self.files(), before)
+            other.kill()
+        self.assertEqual(self.host(TO_MAIN_MENU + ["stop"]), ["ShowAlertAD", *NEW_SCENE])
