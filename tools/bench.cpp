@@ -152,8 +152,9 @@ Milliseconds drawOnePicture(FreshGame& fresh) {
     return percentile(draws, 0.5);
 }
 
-/// Frames that a paced run plays, from the busiest stretch of the level.
+/// Frames that a paced run plays, from the busiest stretch of the level, after drawing those before it.
 constexpr int pacedFrames = 360;
+constexpr std::size_t warmUpFrames = 60;
 
 /// Where the `pacedFrames` frames that show the most things in all begin.
 std::size_t busiestStretch(const std::vector<std::size_t>& thingsShown) {
@@ -185,6 +186,9 @@ Milliseconds processorTimeAtFrameRate(const Area& area, std::size_t stretch) {
     Milliseconds began = 0, ended = 0;
     AutomaticPlayer(play).playLevel([&] {
         play.step();
+        // A player's game has drawn every frame before, which some drawing depends on.
+        if (frame + warmUpFrames >= stretch && frame < stretch)
+            play.engine().draw();
         if (frame == stretch) {
             due = Clock::now();
             began = processorTime();
