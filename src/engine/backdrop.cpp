@@ -47,18 +47,21 @@ public:
         piece.quads.assign(quads.begin(), quads.end());
         piece.tint = tint;
         piece.blending = blending;
-        Rect& bounds = piece.bounds;
-        bounds = {quads[0][0].onCanvas.x, quads[0][0].onCanvas.y, quads[0][0].onCanvas.x, quads[0][0].onCanvas.y};
+        piece.parts.clear();
         for (const Quad& quad : quads) {
+            Rect part{quad[0].onCanvas.x, quad[0].onCanvas.y, quad[0].onCanvas.x, quad[0].onCanvas.y};
             for (const Corner& corner : quad) {
-                bounds.left = std::min(bounds.left, corner.onCanvas.x);
-                bounds.right = std::max(bounds.right, corner.onCanvas.x);
-                bounds.bottom = std::min(bounds.bottom, corner.onCanvas.y);
-                bounds.top = std::max(bounds.top, corner.onCanvas.y);
+                part.left = std::min(part.left, corner.onCanvas.x);
+                part.right = std::max(part.right, corner.onCanvas.x);
+                part.bottom = std::min(part.bottom, corner.onCanvas.y);
+                part.top = std::max(part.top, corner.onCanvas.y);
             }
+            piece.parts.push_back({part.left - pixel_.width, part.bottom - pixel_.height, part.right + pixel_.width,
+                                   part.top + pixel_.height});
         }
-        bounds = {bounds.left - pixel_.width, bounds.bottom - pixel_.height, bounds.right + pixel_.width,
-                  bounds.top + pixel_.height};
+        piece.bounds = piece.parts[0];
+        for (const Rect& part : piece.parts)
+            piece.bounds = piece.bounds.united(part);
     }
 
 private:
@@ -127,11 +130,17 @@ void Backdrop::find(const Pieces& wanted, std::size_t count, const Found& found)
     }
 }
 
+bool Backdrop::Piece::meets(const Piece& other) const {
+    return bounds.intersects(other.bounds) && std::ranges::any_of(parts, [&](const Rect& part) {
+               return part.intersects(other.bounds) &&
+                      std::ranges::any_of(other.parts, [&](const Rect& them) { return part.intersects(them); });
+           });
+}
+
 bool Backdrop::hasUnmergedBeneath(std::size_t piece) const {
     // Two pieces that share no pixel may be drawn in either order.
-    const Rect& bounds = frame_[piece].bounds;
     for (std::size_t i = 0; i < piece; ++i) {
-        if (!merged_[i] && frame_[i].bounds.intersects(bounds))
+        if (!merged_[i] && frame_[i].meets(frame_[piece]))
             return true;
     }
     return false;
@@ -148,10 +157,12 @@ void Backdrop::merge(Graphics& graphics) {
         if (!merged_[i])
             continue;
         ++merges;
-        const Size size = frame_[i].bounds.size();
-        area += size.width * size.height;
-        if (!merging[i])
-            gain += size.width * size.height;
+        for (const Rect& part : frame_[i].parts) {
+            const Size size = part.size();
+            area += size.width * size.height;
+            if (!merging[i])
+                gain += size.width * size.height;
+        }
     }
     std::swap(merging, merged_);
     // Merging costs about as much as drawing what is merged once, so a picture that holds is only replaced by one

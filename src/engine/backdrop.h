@@ -23,7 +23,9 @@ public:
         std::vector<Quad> quads;
         Color tint;
         Blending blending = Blending::On;
-        Rect bounds;   ///< on the canvas, a pixel wider on each side than the quads, for a rasteriser that strays
+        /// Around each quad on the canvas, a pixel wider on each side, for a rasteriser that strays; and around all.
+        std::vector<Rect> parts;
+        Rect bounds;
         int since = 0; ///< the frame since which it has been drawn just so
 
         /// A piece of an unshared picture is never taken for still.
@@ -31,6 +33,9 @@ public:
             return owner && owner == other.owner && tint == other.tint && blending == other.blending &&
                    quads == other.quads;
         }
+
+        /// Whether the two may share a pixel.
+        bool meets(const Piece& other) const;
     };
 
 private:

@@ -147,6 +147,32 @@ TEST_P(Drawing, AStillPictureStaysOverWhatMovesBeneathItInEveryFrame) {
     }
 }
 
+TEST_P(Drawing, APictureWithAGapStaysOverWhatMovesUnderItsParts) {
+    writePicture("square.tga", 100, 100, red);
+    writePicture("bars.tga", 300, 100, [](int x, int) { return x < 40 || x >= 260 ? green : clear; });
+    Sprite& figure = scene.add<Sprite>({500, 100}, "square.tga");
+    scene.add<Sprite>({500, 100}, "bars.tga");
+    const struct {
+        const char* move;
+        int frames;
+        float x;
+        Color besideBar;
+    } moves[]{
+        {"moving in the gap", 65, 500, blue},
+        {"moving under the right bar", 10, 600, red},
+        {"back in the gap", 40, 500, blue},
+    };
+    for (const auto& [move, frames, x, besideBar] : moves) {
+        for (int frame = 0; frame < frames; ++frame) {
+            figure.setPosition({x + static_cast<float>(frame % 3), 100});
+            host.draw();
+            ASSERT_THAT(seen(630, 100), Is(green)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(585, 100), Is(besideBar)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(370, 100), Is(green)) << move << ", frame " << frame;
+        }
+    }
+}
+
 TEST_P(Drawing, AMostlyClearPictureLosesNothingAndHidesNothing) {
     // A solid block with a hole, a pane of glass and lone specks.
     const auto foreground = [](int x, int y) {
