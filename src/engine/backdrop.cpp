@@ -1,9 +1,6 @@
 #include "engine/backdrop.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace lumora {
 namespace {
