@@ -1,5 +1,6 @@
 // lumora-bench: plays level 10 of each area and prints how fast and how large the game is. It draws in a window if
-// there is a display, and decodes and mixes its sounds without playing them.
+// there is a display, and decodes and mixes its sounds without playing them. Given names of areas, it only plays
+// those.
 #include "app/make_application.h"
 #include "engine/sdl/mixer.h"
 #include "shell/area_select.h"
@@ -8,6 +9,7 @@
 #include "support/automatic_player.h"
 #include "support/temporary_directory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <string_view>
+#include <thread>
 
 namespace lumora {
 namespace {
@@ -46,6 +50,14 @@ double procValue(const char* file, std::size_t word) {
 
 double residentMegabytes() {
     return procValue("/proc/self/statm", 2) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+/// The processor time that every thread of the process has used, in user and kernel mode.
+Milliseconds processorTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
 Seconds ageOfProcess() {
@@ -140,46 +152,109 @@ Milliseconds drawOnePicture(FreshGame& fresh) {
     return percentile(draws, 0.5);
 }
 
-void measurePlay(const Area& area) {
+/// Frames that a paced run plays, from the busiest stretch of the level, after drawing those before it.
+constexpr int pacedFrames = 360;
+constexpr std::size_t warmUpFrames = 60;
+
+/// Where the `pacedFrames` frames that show the most things in all begin.
+std::size_t busiestStretch(const std::vector<std::size_t>& thingsShown) {
+    std::size_t best = 0, sum = 0, bestSum = 0;
+    for (std::size_t i = 0; i < thingsShown.size(); ++i) {
+        sum += thingsShown[i];
+        if (i >= pacedFrames)
+            sum -= thingsShown[i - pacedFrames];
+        if (i + 1 >= pacedFrames && sum > bestSum) {
+            bestSum = sum;
+            best = i + 1 - pacedFrames;
+        }
+    }
+    return best;
+}
+
+/// Plays the level again the same way, drawing its busiest stretch at 60 frames a second as a player sees it, and
+/// returns the processor time that a frame of it took.
+Milliseconds processorTimeAtFrameRate(const Area& area, std::size_t stretch) {
     FreshGame fresh;
     HeadlessGame& play = fresh.play;
     fresh.open(area, levelsPerArea);
     play.drawFrames(1);
 
-    Samples updates, frames;
-    std::vector<std::pair<std::size_t, Milliseconds>> drawsByThingsShown;
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<Seconds>(frameInterval));
+    std::size_t frame = 0;
+    Clock::time_point due;
+    Milliseconds began = 0, ended = 0;
     AutomaticPlayer(play).playLevel([&] {
-        updates.push_back(timed([&] { play.step(); }));
-        const Milliseconds draw = timed([&] { play.engine().draw(); });
-        frames.push_back(updates.back() + draw);
-        drawsByThingsShown.emplace_back(play.look().size(), draw);
+        play.step();
+        // A player's game has drawn every frame before, which some drawing depends on.
+        if (frame + warmUpFrames >= stretch && frame < stretch)
+            play.engine().draw();
+        if (frame == stretch) {
+            due = Clock::now();
+            began = processorTime();
+        }
+        if (frame >= stretch && frame < stretch + pacedFrames) {
+            play.engine().draw();
+            due += interval;
+            std::this_thread::sleep_until(due);
+            if (frame + 1 == stretch + pacedFrames)
+                ended = processorTime();
+        }
+        ++frame;
     });
+    return (ended - began) / pacedFrames;
+}
 
-    // The busy frames are the tenth that show the most.
-    std::ranges::stable_sort(drawsByThingsShown, std::greater(), [](const auto& frame) { return frame.first; });
-    Samples busyDraws;
-    for (std::size_t i = 0; i <= drawsByThingsShown.size() / 10; ++i)
-        busyDraws.push_back(drawsByThingsShown[i].second);
+void measurePlay(const Area& area) {
+    Samples updates, frames, busyDraws;
+    std::vector<std::size_t> thingsShown;
+    Milliseconds onePicture = 0;
+    {
+        FreshGame fresh;
+        HeadlessGame& play = fresh.play;
+        fresh.open(area, levelsPerArea);
+        play.drawFrames(1);
 
+        std::vector<std::pair<std::size_t, Milliseconds>> drawsByThingsShown;
+        AutomaticPlayer(play).playLevel([&] {
+            updates.push_back(timed([&] { play.step(); }));
+            const Milliseconds draw = timed([&] { play.engine().draw(); });
+            frames.push_back(updates.back() + draw);
+            thingsShown.push_back(play.look().size());
+            drawsByThingsShown.emplace_back(thingsShown.back(), draw);
+        });
+
+        // The busy frames are the tenth that show the most.
+        std::ranges::stable_sort(drawsByThingsShown, std::greater(), [](const auto& frame) { return frame.first; });
+        for (std::size_t i = 0; i <= drawsByThingsShown.size() / 10; ++i)
+            busyDraws.push_back(drawsByThingsShown[i].second);
+        onePicture = drawOnePicture(fresh);
+    }
     const Milliseconds busy = percentile(busyDraws, 0.5);
-    const Milliseconds onePicture = drawOnePicture(fresh);
-    std::printf("  %-10s%9.2f ms%10.2f ms%9.2f%12.3f ms%12.2f ms\n", areaNames[area.number - 1], busy, onePicture,
-                busy / onePicture, std::reduce(updates.begin(), updates.end()) / static_cast<double>(updates.size()),
-                percentile(frames, 0.999));
+    const Milliseconds processor = processorTimeAtFrameRate(area, busiestStretch(thingsShown));
+    std::printf("  %-10s%9.2f ms%10.2f ms%9.2f%12.3f ms%12.2f ms%12.2f ms\n", areaNames[area.number - 1], busy,
+                onePicture, busy / onePicture,
+                std::reduce(updates.begin(), updates.end()) / static_cast<double>(updates.size()),
+                percentile(frames, 0.999), processor);
 }
 
 } // namespace
 } // namespace lumora
 
-int main() {
+int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::string_view> only(argv + 1, argv + argc);
     try {
-        lumora::measureStartAndMemory();
-        lumora::measureColdScenes();
-        std::printf("Level 10      busy frame  one picture    ratio    mean update   99.9th frame\n"
-                    "  (target)                            at most 2   at most 0.05        under 8\n");
-        for (const lumora::Area& area : lumora::areas)
-            lumora::measurePlay(area);
+        if (only.empty()) {
+            lumora::measureStartAndMemory();
+            lumora::measureColdScenes();
+        }
+        std::printf("Level 10      busy frame  one picture    ratio    mean update   99.9th frame  CPU at 60 fps\n"
+                    "  (target)                            at most 1.5  at most 0.05      under 8        falling\n");
+        for (const lumora::Area& area : lumora::areas) {
+            if (only.empty() || std::ranges::find(only, lumora::areaNames[area.number - 1]) != only.end())
+                lumora::measurePlay(area);
+        }
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

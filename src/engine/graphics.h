@@ -14,7 +14,7 @@
 namespace lumora {
 
 /// Pixels held by the renderer. Its rectangles are measured in pixels from its bottom left.
-class Picture {
+class Picture : public std::enable_shared_from_this<Picture> {
 public:
     virtual ~Picture() = default;
 
@@ -34,6 +34,8 @@ using DecodedPicture = std::function<PicturePtr()>;
 struct Corner {
     Point onCanvas;
     Point inPicture;
+
+    friend bool operator==(const Corner&, const Corner&) = default;
 };
 
 /// Its corners in order round its edge.

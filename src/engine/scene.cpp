@@ -1,9 +1,6 @@
 #include "engine/scene.h"
 
-#include "engine/sprite.h"
-
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 namespace lumora {
@@ -76,24 +73,7 @@ void Scene::render(Graphics& graphics, bool withBackdrop) {
     if (!withBackdrop)
         return drawEach(graphics, list);
 
-    // The plain sprites at the bottom, up to the first node that draws anything else. Nodes of the engine's own
-    // kinds that draw nothing may lie between them.
-    Backdrop::Prints lowest;
-    std::vector<std::size_t> ends; ///< where in the list each print's node lies, plus one
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Node& node = *list[i].node;
-        const std::type_info& kind = typeid(node);
-        if (&node == this || kind == typeid(Node) || kind == typeid(Layer))
-            continue;
-        if (kind != typeid(Sprite))
-            break;
-        if (const PicturePtr& picture = static_cast<const Sprite&>(node).picture(); picture && node.opacity() > 0) {
-            lowest.push_back({picture, list[i].toScreen, node.color()});
-            ends.push_back(i + 1);
-        }
-    }
-    const std::size_t merged = backdrop_.draw(graphics, lowest);
-    drawEach(graphics, std::span(list).subspan(merged ? ends[merged - 1] : 0));
+    backdrop_.draw(graphics, [&](Graphics& recorder) { drawEach(recorder, list); });
 }
 
 void Scene::drawEach(Graphics& graphics, std::span<const Shown> list) {

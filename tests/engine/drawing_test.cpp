@@ -103,6 +103,7 @@ TEST_P(Drawing, AStillRoomShowsEveryChangeAtOnceHoweverLongItHasKeptStill) {
         {"another scene over it", [&] { open(&Engine::pushScene); }, black, black},
         {"back again", [&] { host.popScene(); }, {0, 128, 127}, blue},
         {"hiding", [&] { square.setVisible(false); }, blue, blue},
+        {"the lowest half seen through", [&] { backdrop->setOpacity(128); }, {0, 0, 128}, {0, 0, 128}},
         {"removing the lowest", [&] { backdrop->remove(); }, black, black},
     };
     for (const auto& [change, make, inSquare, beside] : changes) {
@@ -112,6 +113,62 @@ TEST_P(Drawing, AStillRoomShowsEveryChangeAtOnceHoweverLongItHasKeptStill) {
             host.draw();
             ASSERT_THAT(seen(100, 100), Is(inSquare)) << "after " << change << ", frame " << frame;
             ASSERT_THAT(seen(600, 100), Is(beside)) << "after " << change << ", frame " << frame;
+        }
+    }
+}
+
+TEST_P(Drawing, AStillPictureStaysOverWhatMovesBeneathItInEveryFrame) {
+    writePicture("square.tga", 100, 100, red);
+    writePicture("pane.tga", 100, 100, [](int x, int) { return x < 50 ? green : Color{0, 255, 0, 128}; });
+    Sprite& figure = scene.add<Sprite>({100, 100}, "square.tga");
+    scene.add<Sprite>({500, 100}, "pane.tga");
+    scene.add<Sprite>({800, 500}, "pane.tga");
+    const struct {
+        const char* move;
+        int frames;
+        float x;
+        Color underSolid, underGlass, besidePane;
+    } moves[]{
+        {"keeping away long enough for the panes to merge", 65, 100, green, {0, 128, 127}, blue},
+        {"stepping under the pane in one frame", 40, 480, green, {127, 128, 0}, red},
+        {"walking away", 20, 100, green, {0, 128, 127}, blue},
+        {"walking back under it", 15, 560, green, {127, 128, 0}, blue},
+        {"walking under it every frame", 30, 0, green, {127, 128, 0}, red},
+    };
+    for (const auto& [move, frames, x, underSolid, underGlass, besidePane] : moves) {
+        for (int frame = 0; frame < frames; ++frame) {
+            figure.setPosition({x ? x : 480.0f + static_cast<float>(frame % 3), 100});
+            host.draw();
+            ASSERT_THAT(seen(470, 100), Is(underSolid)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(520, 100), Is(underGlass)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(440, 100), Is(besidePane)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(820, 500), Is(Color{0, 128, 127})) << move << ", frame " << frame;
+        }
+    }
+}
+
+TEST_P(Drawing, APictureWithAGapStaysOverWhatMovesUnderItsParts) {
+    writePicture("square.tga", 100, 100, red);
+    writePicture("bars.tga", 300, 100, [](int x, int) { return x < 40 || x >= 260 ? green : clear; });
+    Sprite& figure = scene.add<Sprite>({500, 100}, "square.tga");
+    scene.add<Sprite>({500, 100}, "bars.tga");
+    const struct {
+        const char* move;
+        int frames;
+        float x;
+        Color besideBar;
+    } moves[]{
+        {"moving in the gap", 65, 500, blue},
+        {"moving under the right bar", 10, 600, red},
+        {"back in the gap", 40, 500, blue},
+    };
+    for (const auto& [move, frames, x, besideBar] : moves) {
+        for (int frame = 0; frame < frames; ++frame) {
+            figure.setPosition({x + static_cast<float>(frame % 3), 100});
+            host.draw();
+            ASSERT_THAT(seen(630, 100), Is(green)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(585, 100), Is(besideBar)) << move << ", frame " << frame;
+            ASSERT_THAT(seen(370, 100), Is(green)) << move << ", frame " << frame;
         }
     }
 }

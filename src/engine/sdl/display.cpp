@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace lumora::sdl {
 namespace {
@@ -58,6 +60,8 @@ public:
 private:
     DecodedPicture prepare(Surface surface);
     void paintOver(Size pixels, const std::function<void()>& paint);
+    /// Whether drawing the quads leaves nothing of what lay on the target before.
+    bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
 
     Subsystem video_{SDL_INIT_VIDEO};
     Handle<SDL_Window, SDL_DestroyWindow> window_;
@@ -68,6 +72,8 @@ private:
     SDL_threadID mainThread_ = SDL_ThreadID();
     std::byte* frameCopy_;
     Transform canvasToPixels_;
+    Size target_;               ///< the size of what is drawn on, in pixels
+    bool clearPending_ = false; ///< the target is cleared before the first draw, unless that covers it opaque
     std::vector<SDL_Vertex> vertices_;
 };
 
@@ -156,6 +162,8 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
                  {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}});
         }
     }
+    if (std::exchange(clearPending_, false) && !coversTarget(quads, tint, blending))
+        SDL_RenderClear(renderer_.get());
     SDL_Texture* texture = texturePicture.texture.get();
     SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
@@ -164,9 +172,31 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
 void Display::paintOver(Size pixels, const std::function<void()>& paint) {
     canvasToPixels_ =
         Transform::of({0, pixels.height}, 0, pixels.width / canvasSize.width, -pixels.height / canvasSize.height);
+    target_ = pixels;
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
+    clearPending_ = true;
     paint();
+    if (std::exchange(clearPending_, false))
+        SDL_RenderClear(renderer_.get());
+}
+
+bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const {
+    // The software renderer may leave an edge a pixel short.
+    if (isSoftware_ || blending != Blending::Off || tint.alpha != 255)
+        return false;
+    return std::ranges::any_of(quads, [&](const Quad& quad) {
+        std::array<Point, 4> at;
+        std::ranges::transform(quad, at.begin(),
+                               [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
+        const bool upright = (at[0].x == at[1].x && at[1].y == at[2].y && at[2].x == at[3].x && at[3].y == at[0].y) ||
+                             (at[0].y == at[1].y && at[1].x == at[2].x && at[2].y == at[3].y && at[3].x == at[0].x);
+        const auto [left, right] = std::minmax({at[0].x, at[2].x});
+        const auto [bottom, top] = std::minmax({at[0].y, at[2].y});
+        // Every pixel's centre lies inside.
+        constexpr float inset = 0.25f;
+        return upright && left <= inset && bottom <= inset && right >= target_.width - inset &&
+               top >= target_.height - inset;
+    });
 }
 
 void Display::drawFrame(const std::function<void()>& paint) {
@@ -204,12 +234,13 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
         SDL_SetTextureScaleMode(made->texture.get(), SDL_ScaleModeNearest);
         picture = std::move(made);
     }
-    const Transform frameToPixels = canvasToPixels_;
+    // A frame may be under way, its surface not yet cleared.
+    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_);
     const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
     if (drawn)
         paintOver(pixels, paint);
     SDL_SetRenderTarget(renderer_.get(), nullptr);
-    canvasToPixels_ = frameToPixels;
+    std::tie(canvasToPixels_, target_, clearPending_) = frame;
     return drawn ? picture : nullptr;
 }
 
