@@ -1,12 +1,18 @@
 #include "engine/backdrop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lumora {
 namespace {
 
 /// Merging costs about a frame's drawing, so only what has kept still this long is merged.
 constexpr int framesToWatch = 30;
+
+/// The side of a tile, in pixels: 32 leaves fewer pixels to draw again but has a figure change tiles twice as often,
+/// which came out no faster.
+constexpr int tileSize = 64;
 
 } // namespace
 
@@ -32,6 +38,9 @@ public:
         graphics_.drawToFile(paint, file, pixels, packing);
     }
 
+    void setClip(std::optional<Rect> pixels) override { graphics_.setClip(pixels); }
+    void clear() override { graphics_.clear(); }
+
     void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override {
         if (quads.empty())
             return;
@@ -56,9 +65,6 @@ public:
             piece.parts.push_back({part.left - pixel_.width, part.bottom - pixel_.height, part.right + pixel_.width,
                                    part.top + pixel_.height});
         }
-        piece.bounds = piece.parts[0];
-        for (const Rect& part : piece.parts)
-            piece.bounds = piece.bounds.united(part);
     }
 
 private:
@@ -76,114 +82,220 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
     paint(recorder);
     for (std::size_t i = count_; i < frame_.size(); ++i)
         frame_[i].owner.reset();
+    if (const Size surface = graphics.surfaceSize(); surface != surface_)
+        layTiles(surface);
 
     for (std::size_t i = 0; i < count_; ++i)
         frame_[i].since = frames_;
-    find(last_, lastCount_, [](const Piece& before, Piece& now) { now.since = before.since; });
-
-    // The picture stands for its pieces only while each of them is drawn as before, with nothing beneath it that
-    // the picture leaves out.
-    merged_.assign(count_, false);
-    std::size_t found = 0;
-    find(shown_, shown_.size(), [&](const Piece&, Piece& now) {
-        merged_[static_cast<std::size_t>(&now - frame_.data())] = true;
-        ++found;
-    });
-    bool holds = found == shown_.size() && !shown_.empty() && picture_->size == graphics.surfaceSize();
-    for (std::size_t i = 0; holds && i < count_; ++i)
-        holds = !merged_[i] || !hasUnmergedBeneath(i);
-    if (!holds) {
-        shown_.clear();
-        merged_.assign(count_, false);
-    }
-    if (shown_.empty() || frames_ - mergedAt_ >= framesToWatch)
-        merge(graphics);
-
-    if (!shown_.empty()) {
-        const auto [width, height] = picture_->size;
-        graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height),
-                             white);
-    }
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (!merged_[i])
-            graphics.draw(*frame_[i].picture, frame_[i].quads, frame_[i].tint, frame_[i].blending);
-    }
-    std::swap(frame_, last_);
-    lastCount_ = count_;
-    ++frames_;
-}
-
-template <class Found>
-void Backdrop::find(const Pieces& wanted, std::size_t count, const Found& found) {
+    matched_.assign(lastCount_, -1);
     std::size_t next = 0;
-    for (std::size_t w = 0; w < count && next < count_; ++w) {
+    for (std::size_t w = 0; w < lastCount_ && next < count_; ++w) {
         for (std::size_t i = next; i < count_; ++i) {
-            if (frame_[i].isLike(wanted[w])) {
-                found(wanted[w], frame_[i]);
+            if (frame_[i].isLike(last_[w])) {
+                frame_[i].since = last_[w].since;
+                matched_[w] = static_cast<int>(i);
                 next = i + 1;
                 break;
             }
         }
     }
-}
+    for (std::vector<int>& pieces : onTile_)
+        pieces.clear();
+    for (std::size_t i = 0; i < count_; ++i)
+        findTiles(frame_[i], i);
 
-bool Backdrop::Piece::meets(const Piece& other) const {
-    return bounds.intersects(other.bounds) && std::ranges::any_of(parts, [&](const Rect& part) {
-               return part.intersects(other.bounds) &&
-                      std::ranges::any_of(other.parts, [&](const Rect& them) { return part.intersects(them); });
-           });
-}
-
-bool Backdrop::hasUnmergedBeneath(std::size_t piece) const {
-    // Two pieces that share no pixel may be drawn in either order.
-    for (std::size_t i = 0; i < piece; ++i) {
-        if (!merged_[i] && frame_[i].meets(frame_[piece]))
-            return true;
+    // On each tile the picture still stands for the pieces it shows there while they come first on it, each drawn
+    // as before. Where it does not, or where more of the pieces have kept still for a round of frames, it is drawn
+    // again, on those tiles alone.
+    const bool roundEnds = frames_ % framesToWatch == 0;
+    std::vector<int> redrawn(held_.size(), -1);
+    bool redraws = false;
+    for (std::size_t t = 0; t < held_.size(); ++t) {
+        const std::vector<int>& was = lastOnTile_[t];
+        const std::vector<int>& now = onTile_[t];
+        const auto held = static_cast<std::size_t>(held_[t]);
+        bool holds = held <= was.size() && held <= now.size();
+        for (std::size_t q = 0; holds && q < held; ++q)
+            holds = matched_[static_cast<std::size_t>(was[q])] == now[q];
+        int leading = 0;
+        while (static_cast<std::size_t>(leading) < now.size() &&
+               isStill(frame_[static_cast<std::size_t>(now[static_cast<std::size_t>(leading)])]))
+            ++leading;
+        lowest_[t] = std::min(lowest_[t], leading);
+        if (!holds)
+            redrawn[t] = leading;
+        else if (roundEnds && lowest_[t] > held_[t])
+            redrawn[t] = lowest_[t];
+        redraws = redraws || redrawn[t] >= 0;
+        if (roundEnds)
+            lowest_[t] = std::numeric_limits<int>::max();
     }
-    return false;
-}
+    // Copying the picture costs as much as drawing one piece, so it pays only where it shows two or more.
+    int most = 0;
+    for (std::size_t t = 0; t < held_.size(); ++t)
+        most = std::max(most, redrawn[t] >= 0 ? redrawn[t] : held_[t]);
+    if (most < 2) {
+        held_.assign(held_.size(), 0);
+        picture_.reset();
+        redraws = false;
+    }
+    if (redraws && !picture_) {
+        // A new picture holds nothing yet.
+        for (std::size_t t = 0; t < held_.size(); ++t)
+            redrawn[t] = std::max(redrawn[t], 0);
+    }
+    if (redraws)
+        remerge(graphics, redrawn);
 
-void Backdrop::merge(Graphics& graphics) {
-    // Every piece that has kept still long enough and that nothing left unmerged lies beneath.
-    std::vector<bool> merging(count_, false);
-    std::swap(merging, merged_);
-    std::size_t merges = 0;
-    float area = 0, gain = 0;
+    const bool shows = picture_ && std::ranges::any_of(held_, [](int held) { return held > 0; });
+    if (shows) {
+        const auto [width, height] = picture_->size;
+        graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height),
+                             white);
+    }
     for (std::size_t i = 0; i < count_; ++i) {
-        merged_[i] = frames_ - frame_[i].since >= framesToWatch && !hasUnmergedBeneath(i);
-        if (!merged_[i])
-            continue;
-        ++merges;
-        for (const Rect& part : frame_[i].parts) {
-            const Size size = part.size();
-            area += size.width * size.height;
-            if (!merging[i])
-                gain += size.width * size.height;
+        const Piece& piece = frame_[i];
+        if (shows) {
+            for (const auto& [tile, before] : piece.tiles)
+                marks_[static_cast<std::size_t>(tile)] =
+                    before < held_[static_cast<std::size_t>(tile)] ? Mark::Skip : Mark::Draw;
+            drawOn(graphics, piece);
+        } else {
+            graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
         }
     }
-    std::swap(merging, merged_);
-    // Merging costs about as much as drawing what is merged once, so a picture that holds is only replaced by one
-    // that soon makes up for it.
-    if (merges < 2 || gain == 0 || (!shown_.empty() && gain * framesToWatch < area))
-        return;
-    mergedAt_ = frames_;
-    picture_ = graphics.drawToPicture(
-        [&] {
-            for (std::size_t i = 0; i < count_; ++i) {
-                if (merging[i])
-                    graphics.draw(*frame_[i].picture, frame_[i].quads, frame_[i].tint, frame_[i].blending);
+    std::swap(frame_, last_);
+    std::swap(onTile_, lastOnTile_);
+    lastCount_ = count_;
+    ++frames_;
+}
+
+void Backdrop::layTiles(Size surface) {
+    surface_ = surface;
+    columns_ = static_cast<int>(std::ceil(surface.width / static_cast<float>(tileSize)));
+    rows_ = static_cast<int>(std::ceil(surface.height / static_cast<float>(tileSize)));
+    const auto tiles = static_cast<std::size_t>(columns_ * rows_);
+    onTile_.assign(tiles, {});
+    lastOnTile_.assign(tiles, {});
+    held_.assign(tiles, 0);
+    lowest_.assign(tiles, 0);
+    marks_.assign(tiles, Mark::Free);
+    picture_.reset();
+}
+
+void Backdrop::findTiles(Piece& piece, std::size_t index) {
+    piece.tiles.clear();
+    const float across = surface_.width / canvasSize.width / static_cast<float>(tileSize);
+    const float up = surface_.height / canvasSize.height / static_cast<float>(tileSize);
+    for (const Rect& part : piece.parts) {
+        if (!part.hasArea())
+            continue;
+        const int left = std::max(0, static_cast<int>(std::floor(part.left * across)));
+        const int right = std::min(columns_ - 1, static_cast<int>(std::floor(part.right * across)));
+        const int bottom = std::max(0, static_cast<int>(std::floor(part.bottom * up)));
+        const int top = std::min(rows_ - 1, static_cast<int>(std::floor(part.top * up)));
+        for (int row = bottom; row <= top; ++row) {
+            for (int column = left; column <= right; ++column) {
+                std::vector<int>& pieces = onTile_[static_cast<std::size_t>(row * columns_ + column)];
+                if (!pieces.empty() && pieces.back() == static_cast<int>(index))
+                    continue;
+                piece.tiles.emplace_back(row * columns_ + column, static_cast<int>(pieces.size()));
+                pieces.push_back(static_cast<int>(index));
             }
+        }
+    }
+}
+
+bool Backdrop::isStill(const Piece& piece) const {
+    return piece.owner && frames_ - piece.since >= framesToWatch;
+}
+
+template <class Each>
+void Backdrop::forEachRect(int left, int bottom, int right, int top, const Each& each) {
+    // Runs along each row of tiles to be drawn, over those that need not be left alone, joined with the same run in
+    // the row above.
+    std::vector<Run>& runs = runs_;
+    runs.clear();
+    for (int row = bottom; row <= top; ++row) {
+        int start = -1, end = -1;
+        for (int column = left; column <= right + 1; ++column) {
+            const Mark mark = column > right ? Mark::Skip : marks_[static_cast<std::size_t>(row * columns_ + column)];
+            if (mark == Mark::Draw) {
+                start = start < 0 ? column : start;
+                end = column;
+            } else if (mark == Mark::Skip && start >= 0) {
+                const auto above = std::ranges::find_if(
+                    runs, [&](const Run& run) { return run.left == start && run.right == end && run.top == row - 1; });
+                if (above != runs.end())
+                    above->top = row;
+                else
+                    runs.push_back({start, end, row, row});
+                start = -1;
+            }
+        }
+    }
+    const auto size = static_cast<float>(tileSize);
+    for (const Run& run : runs) {
+        each(Rect{static_cast<float>(run.left) * size, static_cast<float>(run.bottom) * size,
+                  std::min(static_cast<float>(run.right + 1) * size, surface_.width),
+                  std::min(static_cast<float>(run.top + 1) * size, surface_.height)});
+    }
+}
+
+void Backdrop::drawOn(Graphics& graphics, const Piece& piece) {
+    bool draws = false, skips = false;
+    int left = columns_, right = -1, bottom = rows_, top = -1;
+    for (const auto& [tile, before] : piece.tiles) {
+        const Mark mark = marks_[static_cast<std::size_t>(tile)];
+        draws = draws || mark == Mark::Draw;
+        skips = skips || mark == Mark::Skip;
+        left = std::min(left, tile % columns_);
+        right = std::max(right, tile % columns_);
+        bottom = std::min(bottom, tile / columns_);
+        top = std::max(top, tile / columns_);
+    }
+    if (draws && !skips) {
+        graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
+    } else if (draws) {
+        forEachRect(left, bottom, right, top, [&](const Rect& pixels) {
+            graphics.setClip(pixels);
+            graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
+        });
+        graphics.setClip(std::nullopt);
+    }
+    for (const auto& [tile, before] : piece.tiles)
+        marks_[static_cast<std::size_t>(tile)] = Mark::Free;
+}
+
+void Backdrop::remerge(Graphics& graphics, const std::vector<int>& redrawn) {
+    PicturePtr picture = graphics.drawToPicture(
+        [&] {
+            for (std::size_t t = 0; t < redrawn.size(); ++t)
+                marks_[t] = redrawn[t] >= 0 ? Mark::Draw : Mark::Skip;
+            forEachRect(0, 0, columns_ - 1, rows_ - 1, [&](const Rect& pixels) {
+                graphics.setClip(pixels);
+                graphics.clear();
+            });
+            std::ranges::fill(marks_, Mark::Free);
+            for (std::size_t i = 0; i < count_; ++i) {
+                const Piece& piece = frame_[i];
+                for (const auto& [tile, before] : piece.tiles) {
+                    const int shown = redrawn[static_cast<std::size_t>(tile)];
+                    marks_[static_cast<std::size_t>(tile)] = before < shown ? Mark::Draw : Mark::Skip;
+                }
+                drawOn(graphics, piece);
+            }
+            graphics.setClip(std::nullopt);
         },
         std::move(picture_));
-    cannotMerge_ = !picture_;
-    shown_.clear();
-    if (!picture_)
-        return merged_.assign(count_, false);
-    for (std::size_t i = 0; i < count_; ++i) {
-        if (merging[i])
-            shown_.push_back(frame_[i]);
+    cannotMerge_ = !picture;
+    if (!picture)
+        return held_.assign(held_.size(), 0);
+    picture_ = std::move(picture);
+    for (std::size_t t = 0; t < redrawn.size(); ++t) {
+        if (redrawn[t] >= 0)
+            held_[t] = redrawn[t];
     }
-    merged_ = std::move(merging);
 }
 
 } // namespace lumora

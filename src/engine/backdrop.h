@@ -1,11 +1,13 @@
 // Most of a room is pictures laid over one another that keep still for minutes. The backdrop has a frame drawn into a
-// list of pieces first, notices which pieces have kept still with nothing moving beneath them, draws those once into a
-// picture of the surface's size, and from then on shows that one opaque picture in their place, followed by the other
-// pieces, for as long as that gives the very same pixels.
+// list of pieces first and splits the surface into tiles. On each tile it draws the still pieces beneath the first
+// one that moves there once into a picture of the surface's size, and from then on shows that one opaque picture in
+// their place, followed by the other pieces, each kept to the tiles where the picture does not already show it. That
+// gives the very same pixels as drawing every piece in turn.
 #pragma once
 
 #include "engine/graphics.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -23,39 +25,55 @@ public:
         std::vector<Quad> quads;
         Color tint;
         Blending blending = Blending::On;
-        /// Around each quad on the canvas, a pixel wider on each side, for a rasteriser that strays; and around all.
+        /// Around each quad on the canvas, a pixel wider on each side, for a rasteriser that strays.
         std::vector<Rect> parts;
-        Rect bounds;
         int since = 0; ///< the frame since which it has been drawn just so
+        /// The tiles that its parts meet, each with the number of pieces before it that meet that tile.
+        std::vector<std::pair<int, int>> tiles;
 
         /// A piece of an unshared picture is never taken for still.
         bool isLike(const Piece& other) const {
             return owner && owner == other.owner && tint == other.tint && blending == other.blending &&
                    quads == other.quads;
         }
-
-        /// Whether the two may share a pixel.
-        bool meets(const Piece& other) const;
     };
 
 private:
     using Pieces = std::vector<Piece>;
     class Recorder;
 
-    /// For each piece that is like one of `wanted`, taken in order, calls `found` with both.
-    template <class Found>
-    void find(const Pieces& wanted, std::size_t count, const Found& found);
-    bool hasUnmergedBeneath(std::size_t piece) const;
-    void merge(Graphics& graphics);
+    /// What to do with a piece on a tile.
+    enum class Mark : std::uint8_t { Free, Draw, Skip };
+
+    void layTiles(Size surface);
+    void findTiles(Piece& piece, std::size_t index);
+    bool isStill(const Piece& piece) const;
+    /// Draws the piece on the tiles that `marks` says, in as few rectangles as the tiles it meets allow.
+    void drawOn(Graphics& graphics, const Piece& piece);
+    /// Calls `each` with rectangles of the surface, in pixels, that join the tiles to draw within the given ones.
+    template <class Each>
+    void forEachRect(int left, int bottom, int right, int top, const Each& each);
+    /// Draws the picture again on each tile given a number of pieces to show, -1 on the others.
+    void remerge(Graphics& graphics, const std::vector<int>& redrawn);
 
     // This frame's pieces and the last frame's, their first `count_` and `lastCount_`. Kept for their storage.
     Pieces frame_, last_;
     std::size_t count_ = 0, lastCount_ = 0;
-    std::vector<bool> merged_; ///< which of this frame's pieces the picture shows
+    std::vector<int> matched_; ///< for each of the last frame's pieces, the like piece of this frame, or -1
+
+    // For each tile, counted by rows from the bottom left: the pieces that meet it in this frame and the last.
+    Size surface_;
+    int columns_ = 0, rows_ = 0;
+    std::vector<std::vector<int>> onTile_, lastOnTile_;
+    std::vector<int> held_;   ///< how many of the pieces on each tile, from the first, the picture shows there
+    std::vector<int> lowest_; ///< the fewest still pieces before the first that is not, in this round of frames
+    std::vector<Mark> marks_;
+    struct Run {
+        int left, right, bottom, top;
+    };
+    std::vector<Run> runs_;
 
     int frames_ = 0;
-    int mergedAt_ = 0;
-    Pieces shown_; ///< what picture_ shows; none while it shows something else, which is drawn over when next merged
     PicturePtr picture_;
     bool cannotMerge_ = false; ///< on a renderer that cannot draw into pictures
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ public:
     virtual PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) = 0;
 
     virtual void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) = 0;
+
+    /// Lets draw and clear change only `pixels` of the surface, counted from its bottom left, or all of it. It only
+    /// leaves pixels out, so those inside come out as they would without it. Each frame and picture starts with none.
+    virtual void setClip(std::optional<Rect> pixels) = 0;
+
+    /// Makes what the clip lets through opaque black, as at the start of a frame.
+    virtual void clear() = 0;
 
     /// Clears the surface, lets `paint` draw on it and shows the result.
     virtual void drawFrame(const std::function<void()>& paint) = 0;

@@ -173,6 +173,57 @@ TEST_P(Drawing, APictureWithAGapStaysOverWhatMovesUnderItsParts) {
     }
 }
 
+TEST_P(Drawing, EveryFrameIsTheSameAsDrawingEachPictureInTurnWhateverMovesUnderWhatKeepsStill) {
+    writePicture("floor.tga", 300, 200, [](int x, int y) {
+        return Color{255, static_cast<Uint8>(x), static_cast<Uint8>(y)};
+    });
+    writePicture("figure.tga", 60, 60, red);
+    writePicture("pane.tga", 300, 150, [](int x, int y) {
+        return x < 100 ? Color{0, 255, 0} : Color{static_cast<Uint8>(x), 255, static_cast<Uint8>(y), 128};
+    });
+    Sprite& floor = scene.add<Sprite>({300, 300}, "floor.tga");
+    Sprite& figure = scene.add<Sprite>({300, 300}, "figure.tga");
+    Sprite& pane = scene.add<Sprite>({420, 320}, "pane.tga");
+    const struct {
+        const char* move;
+        int frames;
+        std::function<void(int)> make;
+    } moves[]{
+        {"breathing under the pane's edge", 130, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
+        {"stepping at once under the merged pane", 1,
+         [&](int) {
+             figure.setPosition({480, 330});
+         }},
+        {"walking across beneath it", 60,
+         [&](int frame) {
+             figure.setPosition({480 + 5.0f * frame, 330});
+         }},
+        {"breathing again", 100, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
+        {"the pane changing over it", 40,
+         [&](int frame) {
+             pane.setTint(frame < 20 ? red : blue);
+             figure.setScale(1, 1 + 0.01f * (frame % 3));
+         }},
+        {"the floor moving beneath it", 40,
+         [&](int frame) {
+             floor.setPosition({300 + 3.0f * frame, 300});
+         }},
+    };
+    for (const auto& [move, frames, make] : moves) {
+        for (int frame = 0; frame < frames; ++frame) {
+            make(frame);
+            host.draw();
+            if (frame > 1 && frame % 10 != 9)
+                continue;
+            const Screenshot naive = shoot();
+            for (int y = 0; y < 768; ++y) {
+                for (int x = 0; x < 1024; ++x)
+                    ASSERT_EQ(seen(x, y), naive.at(x, y)) << move << ", frame " << frame << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_P(Drawing, AMostlyClearPictureLosesNothingAndHidesNothing) {
     // A solid block with a hole, a pane of glass and lone specks.
     const auto foreground = [](int x, int y) {

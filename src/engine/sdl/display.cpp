@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -52,6 +53,8 @@ public:
     DecodedPicture decodePicture(const std::filesystem::path& file) override;
     PicturePtr renderText(const std::string& text, const Font& font, float wrapWidth) override;
     void draw(const Picture& picture, std::span<const Quad> quads, Color tint, Blending blending) override;
+    void setClip(std::optional<Rect> pixels) override;
+    void clear() override;
     void drawFrame(const std::function<void()>& paint) override;
     PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) override;
     void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
@@ -74,6 +77,7 @@ private:
     Transform canvasToPixels_;
     Size target_;               ///< the size of what is drawn on, in pixels
     bool clearPending_ = false; ///< the target is cleared before the first draw, unless that covers it opaque
+    std::optional<Rect> clip_;
     std::vector<SDL_Vertex> vertices_;
 };
 
@@ -169,6 +173,26 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
 }
 
+void Display::setClip(std::optional<Rect> pixels) {
+    clip_ = pixels;
+    if (!pixels)
+        return check(SDL_RenderSetClipRect(renderer_.get(), nullptr));
+    const auto left = static_cast<int>(std::lround(pixels->left));
+    const auto top = static_cast<int>(std::lround(target_.height - pixels->top));
+    const SDL_Rect rect{left, top, static_cast<int>(std::lround(pixels->right)) - left,
+                        static_cast<int>(std::lround(target_.height - pixels->bottom)) - top};
+    check(SDL_RenderSetClipRect(renderer_.get(), &rect));
+}
+
+void Display::clear() {
+    clearPending_ = false;
+    if (!clip_)
+        return check(SDL_RenderClear(renderer_.get()));
+    // Clearing leaves the clip aside; filling keeps to it.
+    SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
+    check(SDL_RenderFillRect(renderer_.get(), nullptr));
+}
+
 void Display::paintOver(Size pixels, const std::function<void()>& paint) {
     canvasToPixels_ =
         Transform::of({0, pixels.height}, 0, pixels.width / canvasSize.width, -pixels.height / canvasSize.height);
@@ -182,7 +206,7 @@ void Display::paintOver(Size pixels, const std::function<void()>& paint) {
 
 bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const {
     // The software renderer may leave an edge a pixel short.
-    if (isSoftware_ || blending != Blending::Off || tint.alpha != 255)
+    if (isSoftware_ || clip_ || blending != Blending::Off || tint.alpha != 255)
         return false;
     return std::ranges::any_of(quads, [&](const Quad& quad) {
         std::array<Point, 4> at;
@@ -235,12 +259,14 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
         picture = std::move(made);
     }
     // A frame may be under way, its surface not yet cleared.
-    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_);
+    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_, clip_);
+    // The renderer keeps the surface's clip aside while it draws into the picture, which starts with none.
     const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
+    clip_.reset();
     if (drawn)
         paintOver(pixels, paint);
     SDL_SetRenderTarget(renderer_.get(), nullptr);
-    std::tie(canvasToPixels_, target_, clearPending_) = frame;
+    std::tie(canvasToPixels_, target_, clearPending_, clip_) = frame;
     return drawn ? picture : nullptr;
 }
 
@@ -254,7 +280,9 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
         const Texture target(checked(
             SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
         check(SDL_SetRenderTarget(renderer_.get(), target.get()));
+        const std::optional<Rect> clip = std::exchange(clip_, std::nullopt);
         paintOver(pixels, paint);
+        clip_ = clip;
         check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
     }
     writePng(*copy, file, packing);
