@@ -77,6 +77,18 @@ private:
 void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
     if (cannotMerge_)
         return paint(graphics);
+    record(graphics, paint);
+    followLastFrame();
+    if (const std::vector<int> redrawn = tilesToRedraw(); !redrawn.empty())
+        remerge(graphics, redrawn);
+    drawPieces(graphics);
+    std::swap(frame_, last_);
+    std::swap(onTile_, lastOnTile_);
+    lastCount_ = count_;
+    ++frames_;
+}
+
+void Backdrop::record(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
     count_ = 0;
     Recorder recorder(graphics, *this);
     paint(recorder);
@@ -84,7 +96,11 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
         frame_[i].owner.reset();
     if (const Size surface = graphics.surfaceSize(); surface != surface_)
         layTiles(surface);
+}
 
+/// Finds each of the last frame's pieces among this frame's, in order, so that a piece drawn just so keeps its age,
+/// and lists the pieces on each tile.
+void Backdrop::followLastFrame() {
     for (std::size_t i = 0; i < count_; ++i)
         frame_[i].since = frames_;
     matched_.assign(lastCount_, -1);
@@ -103,7 +119,9 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
         pieces.clear();
     for (std::size_t i = 0; i < count_; ++i)
         findTiles(frame_[i], i);
+}
 
+std::vector<int> Backdrop::tilesToRedraw() {
     // On each tile the picture still stands for the pieces it shows there while they come first on it, each drawn
     // as before. Where it does not, or where more of the pieces have kept still for a round of frames, it is drawn
     // again, on those tiles alone.
@@ -137,16 +155,19 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
     if (most < 2) {
         held_.assign(held_.size(), 0);
         picture_.reset();
-        redraws = false;
+        return {};
     }
-    if (redraws && !picture_) {
+    if (!redraws)
+        return {};
+    if (!picture_) {
         // A new picture holds nothing yet.
-        for (std::size_t t = 0; t < held_.size(); ++t)
-            redrawn[t] = std::max(redrawn[t], 0);
+        for (int& shown : redrawn)
+            shown = std::max(shown, 0);
     }
-    if (redraws)
-        remerge(graphics, redrawn);
+    return redrawn;
+}
 
+void Backdrop::drawPieces(Graphics& graphics) {
     const bool shows = picture_ && std::ranges::any_of(held_, [](int held) { return held > 0; });
     if (shows) {
         const auto [width, height] = picture_->size;
@@ -164,10 +185,6 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
             graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
         }
     }
-    std::swap(frame_, last_);
-    std::swap(onTile_, lastOnTile_);
-    lastCount_ = count_;
-    ++frames_;
 }
 
 void Backdrop::layTiles(Size surface) {

@@ -45,6 +45,14 @@ private:
     /// What to do with a piece on a tile.
     enum class Mark : std::uint8_t { Free, Draw, Skip };
 
+    /// Has `paint` draw this frame's pieces into frame_.
+    void record(Graphics& graphics, const std::function<void(Graphics&)>& paint);
+    void followLastFrame();
+    /// For each tile, how many of its pieces the picture is to show once drawn again there, or -1 where it stands as
+    /// it is; empty if it is not to be drawn at all.
+    std::vector<int> tilesToRedraw();
+    /// The picture, then every piece on the tiles where the picture does not show it.
+    void drawPieces(Graphics& graphics);
     void layTiles(Size surface);
     void findTiles(Piece& piece, std::size_t index);
     bool isStill(const Piece& piece) const;
