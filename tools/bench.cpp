@@ -73,7 +73,7 @@ std::unique_ptr<Graphics> openGraphics() {
 /// A first run of the game, with nothing loaded but its loading screen.
 struct FreshGame {
     explicit FreshGame(std::unique_ptr<Graphics> graphics = openGraphics())
-        : play({.dataDirectory = data.path()}, std::move(graphics), sdl::openSoundOutput(console)) {
+        : screen(*graphics), play({.dataDirectory = data.path()}, std::move(graphics), sdl::openSoundOutput(console)) {
         play.drawFrames(1);
     }
 
@@ -90,6 +90,7 @@ struct FreshGame {
 
     TemporaryDirectory data;
     ConsoleJournal console;
+    Graphics& screen; ///< what the game draws on
     HeadlessGame play;
 };
 
@@ -143,18 +144,31 @@ void measureColdScenes() {
                 screenshot);
 }
 
-Milliseconds drawOnePicture(FreshGame& fresh) {
-    auto scene = std::make_unique<Scene>();
-    scene->add<Sprite>(canvasCentre, "QXPA_bg.png");
-    fresh.open(std::move(scene));
-    Samples draws;
-    std::generate_n(std::back_inserter(draws), 300, [&] { return timed([&] { fresh.play.engine().draw(); }); });
-    return percentile(draws, 0.5);
-}
+/// The yardstick of a frame: the room's floor alone, a picture as large as the window, as a scene that shows nothing
+/// else draws it.
+class OnePicture {
+public:
+    explicit OnePicture(FreshGame& fresh)
+        : screen_(fresh.screen), picture_(fresh.play.engine().assets().picture("QXPA_bg.png")) {}
+
+    Milliseconds draw() const {
+        const Point corner{canvasCentre.x - picture_->size.width / 2, canvasCentre.y - picture_->size.height / 2};
+        return timed([&] { screen_.drawFrame([&] { screen_.drawPicture(*picture_, Transform::of(corner), white); }); });
+    }
+
+private:
+    Graphics& screen_;
+    PicturePtr picture_;
+};
 
 /// Frames that a paced run plays, from the busiest stretch of the level, after drawing those before it.
 constexpr int pacedFrames = 360;
 constexpr std::size_t warmUpFrames = 60;
+
+/// One frame in this many of a measured level is followed by a few of the picture alone, the first of them not
+/// counted, so that the picture is measured as warm as in frames of its own.
+constexpr int picturePeriod = 30;
+constexpr int pictureBurst = 4;
 
 /// Where the `pacedFrames` frames that show the most things in all begin.
 std::size_t busiestStretch(const std::vector<std::size_t>& thingsShown) {
@@ -206,15 +220,17 @@ Milliseconds processorTimeAtFrameRate(const Area& area, std::size_t stretch) {
 }
 
 void measurePlay(const Area& area) {
-    Samples updates, frames, busyDraws;
+    Samples updates, frames, busyDraws, pictureDraws;
     std::vector<std::size_t> thingsShown;
-    Milliseconds onePicture = 0;
     {
         FreshGame fresh;
         HeadlessGame& play = fresh.play;
         fresh.open(area, levelsPerArea);
         play.drawFrames(1);
 
+        // The picture is drawn now and then all through the level, so that whatever else the machine is doing weighs on
+        // both alike.
+        const OnePicture picture(fresh);
         std::vector<std::pair<std::size_t, Milliseconds>> drawsByThingsShown;
         AutomaticPlayer(play).playLevel([&] {
             updates.push_back(timed([&] { play.step(); }));
@@ -222,15 +238,20 @@ void measurePlay(const Area& area) {
             frames.push_back(updates.back() + draw);
             thingsShown.push_back(play.look().size());
             drawsByThingsShown.emplace_back(thingsShown.back(), draw);
+            if (play.frame() % picturePeriod == 0) {
+                picture.draw();
+                for (int i = 0; i < pictureBurst; ++i)
+                    pictureDraws.push_back(picture.draw());
+            }
         });
 
         // The busy frames are the tenth that show the most.
         std::ranges::stable_sort(drawsByThingsShown, std::greater(), [](const auto& frame) { return frame.first; });
         for (std::size_t i = 0; i <= drawsByThingsShown.size() / 10; ++i)
             busyDraws.push_back(drawsByThingsShown[i].second);
-        onePicture = drawOnePicture(fresh);
     }
     const Milliseconds busy = percentile(busyDraws, 0.5);
+    const Milliseconds onePicture = percentile(pictureDraws, 0.5);
     const Milliseconds processor = processorTimeAtFrameRate(area, busiestStretch(thingsShown));
     std::printf("  %-10s%9.2f ms%10.2f ms%9.2f%12.3f ms%12.2f ms%12.2f ms\n", areaNames[area.number - 1], busy,
                 onePicture, busy / onePicture,
