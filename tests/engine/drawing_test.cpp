@@ -204,6 +204,18 @@ TEST_P(Drawing, EveryFrameIsTheSameAsDrawingEachPictureInTurnWhateverMovesUnderW
              pane.setTint(frame < 20 ? red : blue);
              figure.setScale(1, 1 + 0.01f * (frame % 3));
          }},
+        {"breathing under the pane turned and stretched", 100,
+         [&](int frame) {
+             pane.setRotation(17);
+             pane.setScale(1.3f, 0.8f);
+             figure.setScale(1, 1 + 0.01f * (frame % 3));
+         }},
+        {"breathing under the pane turned and stretched", 100,
+         [&](int frame) {
+             pane.setRotation(17);
+             pane.setScale(1.3f, 0.8f);
+             figure.setScale(1, 1 + 0.01f * (frame % 3));
+         }},
         {"the floor moving beneath it", 40,
          [&](int frame) {
              floor.setPosition({300 + 3.0f * frame, 300});

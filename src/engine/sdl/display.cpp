@@ -44,6 +44,43 @@ Surface withMargin(const SDL_Surface& picture) {
     return framed;
 }
 
+/// A quad that shows its picture upright and pixel for pixel, its corners on whole pixels of the target, as a picture
+/// drawn unscaled in a window of the canvas's size mostly is. Each part of it cut along pixel edges samples its pixels
+/// just as the whole quad did.
+struct PixelExact {
+    float left, top, right, bottom; ///< on the target, from its top left
+    Point atTopLeft;                ///< the point of the picture at its top left corner
+    float acrossX, downY;           ///< the picture's steps, 1 or -1, for a pixel to the right and a pixel down
+
+    static std::optional<PixelExact> of(const std::array<Point, 4>& at, const Quad& quad) {
+        const auto whole = [](float value) { return std::floor(value) == value; };
+        if (!std::ranges::all_of(at, [&](Point p) { return whole(p.x) && whole(p.y); }))
+            return std::nullopt;
+        const auto [left, right] = std::minmax({at[0].x, at[1].x, at[2].x, at[3].x});
+        const auto [top, bottom] = std::minmax({at[0].y, at[1].y, at[2].y, at[3].y});
+        const auto corner = std::ranges::find_if(at, [&](Point p) { return p.x == left && p.y == top; });
+        if (corner == at.end())
+            return std::nullopt;
+        const Point atTopLeft = quad[static_cast<std::size_t>(corner - at.begin())].inPicture;
+        std::optional<PixelExact> exact;
+        for (const float acrossX : {1.0f, -1.0f}) {
+            for (const float downY : {1.0f, -1.0f}) {
+                const PixelExact candidate{left, top, right, bottom, atTopLeft, acrossX, downY};
+                bool fits = true;
+                for (std::size_t i = 0; i < 4; ++i)
+                    fits = fits && candidate.pictureAt(at[i]) == quad[i].inPicture;
+                if (fits)
+                    exact = candidate;
+            }
+        }
+        return exact;
+    }
+
+    Point pictureAt(Point pixel) const {
+        return {atTopLeft.x + acrossX * (pixel.x - left), atTopLeft.y + downY * (pixel.y - top)};
+    }
+};
+
 class Display final : public Graphics {
 public:
     Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
@@ -65,6 +102,8 @@ private:
     void paintOver(Size pixels, const std::function<void()>& paint);
     /// Whether drawing the quads leaves nothing of what lay on the target before.
     bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
+    /// Sets the renderer's clip to clip_, or takes it away.
+    void scissor(bool on);
 
     Subsystem video_{SDL_INIT_VIDEO};
     Handle<SDL_Window, SDL_DestroyWindow> window_;
@@ -77,8 +116,12 @@ private:
     Transform canvasToPixels_;
     Size target_;               ///< the size of what is drawn on, in pixels
     bool clearPending_ = false; ///< the target is cleared before the first draw, unless that covers it opaque
-    std::optional<Rect> clip_;
+    /// On the target, from its top left. Pixel-exact quads are cut to it, so that pieces of one picture clipped in
+    /// turn are drawn together; the renderer's own clip, which parts every draw from the next, is kept for the rest.
+    std::optional<SDL_Rect> clip_;
+    bool scissored_ = false; ///< whether the renderer's clip is set, to clip_
     std::vector<SDL_Vertex> vertices_;
+    std::vector<PixelExact> exact_;
 };
 
 void request(const SurfaceAttributes& attributes) {
@@ -155,17 +198,45 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
     const auto& texturePicture = static_cast<const TexturePicture&>(picture);
     const Size texels = texturePicture.texels;
     const float margin = texturePicture.margin;
+    const auto vertex = [&](Point at, Point from) {
+        return SDL_Vertex{{at.x, at.y},
+                          {tint.red, tint.green, tint.blue, tint.alpha},
+                          {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}};
+    };
     vertices_.clear();
+    exact_.clear();
+    bool cuts = clip_ && !isSoftware_;
     for (const Quad& quad : quads) {
-        for (const int corner : {0, 1, 2, 0, 2, 3}) {
-            const Point at = canvasToPixels_(quad[corner].onCanvas);
-            const Point from = quad[corner].inPicture;
-            vertices_.push_back(
-                {{at.x, at.y},
-                 {tint.red, tint.green, tint.blue, tint.alpha},
-                 {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}});
+        std::array<Point, 4> at;
+        std::ranges::transform(quad, at.begin(),
+                               [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
+        if (cuts) {
+            const std::optional<PixelExact> exact = PixelExact::of(at, quad);
+            cuts = exact.has_value();
+            if (exact)
+                exact_.push_back(*exact);
         }
+        for (const int corner : {0, 1, 2, 0, 2, 3})
+            vertices_.push_back(vertex(at[corner], quad[corner].inPicture));
     }
+    if (cuts) {
+        vertices_.clear();
+        const auto [x, y, width, height] = *clip_;
+        for (const PixelExact& whole : exact_) {
+            const float left = std::max(whole.left, static_cast<float>(x));
+            const float top = std::max(whole.top, static_cast<float>(y));
+            const float right = std::min(whole.right, static_cast<float>(x + width));
+            const float bottom = std::min(whole.bottom, static_cast<float>(y + height));
+            if (left >= right || top >= bottom)
+                continue;
+            const std::array<Point, 4> corners{Point{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            for (const int corner : {0, 1, 2, 0, 2, 3})
+                vertices_.push_back(vertex(corners[corner], whole.pictureAt(corners[corner])));
+        }
+        if (vertices_.empty())
+            return;
+    }
+    scissor(clip_ && !cuts);
     if (std::exchange(clearPending_, false) && !coversTarget(quads, tint, blending))
         SDL_RenderClear(renderer_.get());
     SDL_Texture* texture = texturePicture.texture.get();
@@ -174,23 +245,29 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
 }
 
 void Display::setClip(std::optional<Rect> pixels) {
-    clip_ = pixels;
-    if (!pixels)
-        return check(SDL_RenderSetClipRect(renderer_.get(), nullptr));
-    const auto left = static_cast<int>(std::lround(pixels->left));
-    const auto top = static_cast<int>(std::lround(target_.height - pixels->top));
-    const SDL_Rect rect{left, top, static_cast<int>(std::lround(pixels->right)) - left,
-                        static_cast<int>(std::lround(target_.height - pixels->bottom)) - top};
-    check(SDL_RenderSetClipRect(renderer_.get(), &rect));
+    scissor(false);
+    clip_.reset();
+    if (pixels) {
+        const auto left = static_cast<int>(std::lround(pixels->left));
+        const auto top = static_cast<int>(std::lround(target_.height - pixels->top));
+        clip_ = SDL_Rect{left, top, static_cast<int>(std::lround(pixels->right)) - left,
+                         static_cast<int>(std::lround(target_.height - pixels->bottom)) - top};
+    }
+}
+
+void Display::scissor(bool on) {
+    if (on != scissored_)
+        check(SDL_RenderSetClipRect(renderer_.get(), on ? &*clip_ : nullptr));
+    scissored_ = on;
 }
 
 void Display::clear() {
     clearPending_ = false;
     if (!clip_)
         return check(SDL_RenderClear(renderer_.get()));
-    // Clearing leaves the clip aside; filling keeps to it.
+    // Clearing would leave the clip aside.
     SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_NONE);
-    check(SDL_RenderFillRect(renderer_.get(), nullptr));
+    check(SDL_RenderFillRect(renderer_.get(), &*clip_));
 }
 
 void Display::paintOver(Size pixels, const std::function<void()>& paint) {
@@ -259,14 +336,15 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
         picture = std::move(made);
     }
     // A frame may be under way, its surface not yet cleared.
-    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_, clip_);
+    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_, clip_, scissored_);
     // The renderer keeps the surface's clip aside while it draws into the picture, which starts with none.
     const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
     clip_.reset();
+    scissored_ = false;
     if (drawn)
         paintOver(pixels, paint);
     SDL_SetRenderTarget(renderer_.get(), nullptr);
-    std::tie(canvasToPixels_, target_, clearPending_, clip_) = frame;
+    std::tie(canvasToPixels_, target_, clearPending_, clip_, scissored_) = frame;
     return drawn ? picture : nullptr;
 }
 
@@ -280,9 +358,9 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
         const Texture target(checked(
             SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
         check(SDL_SetRenderTarget(renderer_.get(), target.get()));
-        const std::optional<Rect> clip = std::exchange(clip_, std::nullopt);
+        const auto clip = std::tuple(std::exchange(clip_, std::nullopt), std::exchange(scissored_, false));
         paintOver(pixels, paint);
-        clip_ = clip;
+        std::tie(clip_, scissored_) = clip;
         check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
     }
     writePng(*copy, file, packing);
