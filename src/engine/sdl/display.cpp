@@ -111,6 +111,9 @@ private:
     Fonts fonts_;
     bool offscreen_;
     bool isSoftware_ = false; ///< SDL's software renderer, which needs a few workarounds
+    /// OpenGL's glFlush, which hands what has been drawn on to the rasteriser to shade while the rest is set up; none
+    /// on other renderers.
+    void (*flushGl_)() = nullptr;
     SDL_threadID mainThread_ = SDL_ThreadID();
     std::byte* frameCopy_;
     Transform canvasToPixels_;
@@ -150,6 +153,8 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
     renderer_.reset(checked(SDL_CreateRenderer(window_.get(), -1, rendererFlags)));
     SDL_RendererInfo info;
     isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
+    if (!isSoftware_ && std::string_view(info.name) == "opengl")
+        flushGl_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
 }
 
 Size Display::surfaceSize() const {
@@ -237,11 +242,18 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
             return;
     }
     scissor(clip_ && !cuts);
-    if (std::exchange(clearPending_, false) && !coversTarget(quads, tint, blending))
+    const bool first = std::exchange(clearPending_, false);
+    const bool covers = first && coversTarget(quads, tint, blending);
+    if (first && !covers)
         SDL_RenderClear(renderer_.get());
     SDL_Texture* texture = texturePicture.texture.get();
     SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+    // A picture that covers the target is shaded while the rest of the frame is set up.
+    if (covers && flushGl_) {
+        SDL_RenderFlush(renderer_.get());
+        flushGl_();
+    }
 }
 
 void Display::setClip(std::optional<Rect> pixels) {
