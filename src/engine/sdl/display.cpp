@@ -208,24 +208,23 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
                           {tint.red, tint.green, tint.blue, tint.alpha},
                           {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}};
     };
-    vertices_.clear();
-    exact_.clear();
-    bool cuts = clip_ && !isSoftware_;
-    for (const Quad& quad : quads) {
+    const auto onTarget = [&](const Quad& quad) {
         std::array<Point, 4> at;
         std::ranges::transform(quad, at.begin(),
                                [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
-        if (cuts) {
-            const std::optional<PixelExact> exact = PixelExact::of(at, quad);
-            cuts = exact.has_value();
-            if (exact)
-                exact_.push_back(*exact);
-        }
-        for (const int corner : {0, 1, 2, 0, 2, 3})
-            vertices_.push_back(vertex(at[corner], quad[corner].inPicture));
+        return at;
+    };
+    // Cut to the clip only if every quad can be.
+    exact_.clear();
+    bool cuts = clip_ && !isSoftware_;
+    for (auto quad = quads.begin(); cuts && quad != quads.end(); ++quad) {
+        const std::optional<PixelExact> exact = PixelExact::of(onTarget(*quad), *quad);
+        cuts = exact.has_value();
+        if (exact)
+            exact_.push_back(*exact);
     }
+    vertices_.clear();
     if (cuts) {
-        vertices_.clear();
         const auto [x, y, width, height] = *clip_;
         for (const PixelExact& whole : exact_) {
             const float left = std::max(whole.left, static_cast<float>(x));
@@ -240,6 +239,12 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
         }
         if (vertices_.empty())
             return;
+    } else {
+        for (const Quad& quad : quads) {
+            const std::array<Point, 4> at = onTarget(quad);
+            for (const int corner : {0, 1, 2, 0, 2, 3})
+                vertices_.push_back(vertex(at[corner], quad[corner].inPicture));
+        }
     }
     scissor(clip_ && !cuts);
     const bool first = std::exchange(clearPending_, false);
