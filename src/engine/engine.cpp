@@ -140,6 +140,11 @@ void Engine::draw() {
         graphics_.drawFrame([this] { paint(true); });
 }
 
+void Engine::drawUnmerged() {
+    if (looping_)
+        graphics_.drawFrame([this] { paint(false); });
+}
+
 bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Packing packing) {
     try {
         graphics_.drawToFile([this] { paint(false); }, file, pixels, packing);
@@ -150,9 +155,9 @@ bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Pack
     }
 }
 
-void Engine::paint(bool isFrame) {
+void Engine::paint(bool merged) {
     if (!scenes_.empty())
-        scenes_.back()->render(graphics_, isFrame);
+        scenes_.back()->render(graphics_, merged);
 }
 
 } // namespace lumora

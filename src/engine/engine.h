@@ -67,6 +67,8 @@ public:
 
     void update(Seconds elapsed);
     void draw();
+    /// Draws the frame as draw() does, but every node on its own, with nothing merged: a check on draw().
+    void drawUnmerged();
 
     /// Points are on the canvas. There is one touch at a time.
     void touchDown(Point point);
@@ -87,7 +89,7 @@ private:
     };
 
     void apply(SceneChange change);
-    void paint(bool isFrame);
+    void paint(bool merged);
 
     template <class Event>
     void deliver(Event event);

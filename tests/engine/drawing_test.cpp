@@ -173,69 +173,6 @@ TEST_P(Drawing, APictureWithAGapStaysOverWhatMovesUnderItsParts) {
     }
 }
 
-TEST_P(Drawing, EveryFrameIsTheSameAsDrawingEachPictureInTurnWhateverMovesUnderWhatKeepsStill) {
-    writePicture("floor.tga", 300, 200, [](int x, int y) {
-        return Color{255, static_cast<Uint8>(x), static_cast<Uint8>(y)};
-    });
-    writePicture("figure.tga", 60, 60, red);
-    writePicture("pane.tga", 300, 150, [](int x, int y) {
-        return x < 100 ? Color{0, 255, 0} : Color{static_cast<Uint8>(x), 255, static_cast<Uint8>(y), 128};
-    });
-    Sprite& floor = scene.add<Sprite>({300, 300}, "floor.tga");
-    Sprite& figure = scene.add<Sprite>({300, 300}, "figure.tga");
-    Sprite& pane = scene.add<Sprite>({420, 320}, "pane.tga");
-    const struct {
-        const char* move;
-        int frames;
-        std::function<void(int)> make;
-    } moves[]{
-        {"breathing under the pane's edge", 130, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
-        {"stepping at once under the merged pane", 1,
-         [&](int) {
-             figure.setPosition({480, 330});
-         }},
-        {"walking across beneath it", 60,
-         [&](int frame) {
-             figure.setPosition({480 + 5.0f * frame, 330});
-         }},
-        {"breathing again", 100, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
-        {"the pane changing over it", 40,
-         [&](int frame) {
-             pane.setTint(frame < 20 ? red : blue);
-             figure.setScale(1, 1 + 0.01f * (frame % 3));
-         }},
-        {"breathing under the pane turned and stretched", 100,
-         [&](int frame) {
-             pane.setRotation(17);
-             pane.setScale(1.3f, 0.8f);
-             figure.setScale(1, 1 + 0.01f * (frame % 3));
-         }},
-        {"breathing under the pane turned and stretched", 100,
-         [&](int frame) {
-             pane.setRotation(17);
-             pane.setScale(1.3f, 0.8f);
-             figure.setScale(1, 1 + 0.01f * (frame % 3));
-         }},
-        {"the floor moving beneath it", 40,
-         [&](int frame) {
-             floor.setPosition({300 + 3.0f * frame, 300});
-         }},
-    };
-    for (const auto& [move, frames, make] : moves) {
-        for (int frame = 0; frame < frames; ++frame) {
-            make(frame);
-            host.draw();
-            if (frame > 1 && frame % 10 != 9)
-                continue;
-            const Screenshot naive = shoot();
-            for (int y = 0; y < 768; ++y) {
-                for (int x = 0; x < 1024; ++x)
-                    ASSERT_EQ(seen(x, y), naive.at(x, y)) << move << ", frame " << frame << " at " << x << ", " << y;
-            }
-        }
-    }
-}
-
 TEST_P(Drawing, AMostlyClearPictureLosesNothingAndHidesNothing) {
     // A solid block with a hole, a pane of glass and lone specks.
     const auto foreground = [](int x, int y) {
@@ -317,6 +254,141 @@ TEST_P(Drawing, APictureOverTheWholeSurfaceIsDrawnFromItsOwnPixelsAlone) {
     EXPECT_THAT(screen.at(500, 300), Is(white));
 }
 
+struct Surface {
+    sdl::Quality quality;
+    int width, height;
+
+    friend void PrintTo(const Surface& surface, std::ostream* out) { *out << surface.width << " x " << surface.height; }
+};
+
+/// Each frame is drawn as the game draws it and then again with every piece drawn in turn, in the same window.
+class Merging : public testing::WithParamInterface<Surface>, public EngineTest {
+protected:
+    Merging()
+        : EngineTest(GetParam().quality, std::make_unique<SoundOutput>(),
+                     {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}) {}
+
+    testing::AssertionResult drawsAsEachPieceInTurn() {
+        host.draw();
+        const std::vector<Color> merged = lastFrame;
+        host.drawUnmerged();
+        std::size_t differing = 0, first = 0;
+        int largest = 0;
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            const Color a = merged[i], b = lastFrame[i];
+            const int difference =
+                std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+            if (difference > 0 && differing++ == 0)
+                first = i;
+            largest = std::max(largest, difference);
+        }
+        if (differing == 0)
+            return testing::AssertionSuccess();
+        const auto width = static_cast<std::size_t>(GetParam().width);
+        return testing::AssertionFailure() << differing << " pixels differ, by up to " << largest << ", the first at "
+                                           << first % width << ", " << first / width << " from the top left";
+    }
+
+    /// The canvas's height at the centre of a row of pixels, counted from the bottom.
+    float atRowCentre(int row) const { return static_cast<float>((row + 0.5) * canvasSize.height / GetParam().height); }
+    float atColumnCentre(int column) const {
+        return static_cast<float>((column + 0.5) * canvasSize.width / GetParam().width);
+    }
+
+    /// Lays a picture, drawn at one unit of the canvas to its pixel, over the pixels between the centres of the given
+    /// rows and columns, so that each of its edges runs through the middle of a row or column.
+    void layBetweenCentres(Node& node, Size picture, int left, int bottom, int right, int top) {
+        const float x0 = atColumnCentre(left), x1 = atColumnCentre(right);
+        const float y0 = atRowCentre(bottom), y1 = atRowCentre(top);
+        node.setPosition({(x0 + x1) / 2, (y0 + y1) / 2});
+        node.setScale((x1 - x0) / picture.width, (y1 - y0) / picture.height);
+    }
+};
+
+TEST_P(Merging, EveryFrameHasThePixelsOfDrawingEachPieceInTurnWhateverMovesUnderWhatKeepsStill) {
+    writePicture("backdrop.tga", 1024, 768, blue);
+    scene.add<Sprite>(canvasCentre, "backdrop.tga");
+    writePicture("floor.tga", 300, 200, [](int x, int y) {
+        return Color{255, static_cast<Uint8>(x), static_cast<Uint8>(y)};
+    });
+    writePicture("figure.tga", 60, 60, red);
+    writePicture("pane.tga", 300, 150, [](int x, int y) {
+        return x < 100 ? Color{0, 255, 0} : Color{static_cast<Uint8>(x), 255, static_cast<Uint8>(y), 128};
+    });
+    writePicture("tray.tga", 120, 40, [](int x, int y) {
+        return y < 4 || y >= 36 ? Color{40, 20, 0} : Color{static_cast<Uint8>(2 * x), 200, 90};
+    });
+    Sprite& floor = scene.add<Sprite>({300, 300}, "floor.tga");
+    Sprite& figure = scene.add<Sprite>({300, 300}, "figure.tga");
+    Sprite& pane = scene.add<Sprite>({420, 320}, "pane.tga");
+    // Its top and bottom edges run through the centres of rows of pixels, which a renderer may take to either side.
+    const int width = GetParam().width, height = GetParam().height;
+    layBetweenCentres(pane, {300, 150}, width * 270 / 1024, height * 245 / 768, width * 570 / 1024, height * 395 / 768);
+    layBetweenCentres(scene.add<Sprite>({}, "tray.tga"), {120, 40}, width * 700 / 1024, height * 127 / 768,
+                      width * 820 / 1024, height * 167 / 768);
+    const struct {
+        const char* move;
+        int frames;
+        std::function<void(int)> make;
+    } moves[]{
+        {"breathing under the pane's edge", 130, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
+        {"stepping at once under the merged pane", 1,
+         [&](int) {
+             figure.setPosition({480, 330});
+         }},
+        {"walking across beneath it", 60,
+         [&](int frame) {
+             figure.setPosition({480 + 5.0f * frame, 330});
+         }},
+        {"breathing again", 100, [&](int frame) { figure.setScale(1, 1 + 0.01f * (frame % 3)); }},
+        {"the pane changing over it", 40,
+         [&](int frame) {
+             pane.setTint(frame < 20 ? red : blue);
+             figure.setScale(1, 1 + 0.01f * (frame % 3));
+         }},
+        {"breathing under the pane turned and stretched", 100,
+         [&](int frame) {
+             pane.setRotation(17);
+             pane.setScale(1.3f, 0.8f);
+             figure.setScale(1, 1 + 0.01f * (frame % 3));
+         }},
+        {"the floor moving beneath it", 40,
+         [&](int frame) {
+             floor.setPosition({300 + 3.0f * frame, 300});
+         }},
+    };
+    for (const auto& [move, frames, make] : moves) {
+        for (int frame = 0; frame < frames; ++frame) {
+            make(frame);
+            if (frame > 1 && frame % 10 != 9)
+                host.draw();
+            else
+                ASSERT_TRUE(drawsAsEachPieceInTurn()) << move << ", frame " << frame;
+        }
+    }
+}
+
+TEST_P(Merging, AScreenshotHasThePixelsOfTheWindow) {
+    writePicture("backdrop.tga", 1024, 768, blue);
+    scene.add<Sprite>(canvasCentre, "backdrop.tga");
+    writePicture("tray.tga", 120, 40, [](int x, int y) {
+        return y < 4 || y >= 36 ? Color{40, 20, 0} : Color{static_cast<Uint8>(2 * x), 200, 90};
+    });
+    const int width = GetParam().width, height = GetParam().height;
+    layBetweenCentres(scene.add<Sprite>({}, "tray.tga"), {120, 40}, width * 700 / 1024, height * 127 / 768,
+                      width * 820 / 1024, height * 167 / 768);
+    host.draw();
+    host.saveScreenshot(data.path() / "shot.png", {static_cast<float>(width), static_cast<float>(height)},
+                        Packing::Quick);
+    const Screenshot shot(data.path() / "shot.png");
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(shot.at(x, y), lastFrame[static_cast<std::size_t>((height - 1 - y) * width + x)])
+                << x << ", " << y << " from the bottom left";
+        }
+    }
+}
+
 // The graphics driver leaks as it is unloaded, which the address sanitizer would lay at our door.
 #ifdef __SANITIZE_ADDRESS__
 constexpr std::array renderers{sdl::Quality::Plain};
@@ -326,6 +398,23 @@ constexpr std::array renderers{sdl::Quality::Plain, sdl::Quality::Best};
 
 INSTANTIATE_TEST_SUITE_P(, Drawing, testing::ValuesIn(renderers),
                          [](const auto& info) { return info.param == sdl::Quality::Best ? "Best" : "Plain"; });
+
+// Merging happens only on a renderer that can draw into pictures; the other one shows that drawing twice disturbs
+// nothing.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::array surfaces{Surface{sdl::Quality::Plain, 1024, 768}};
+#else
+constexpr std::array surfaces{Surface{sdl::Quality::Plain, 1024, 768}, Surface{sdl::Quality::Best, 1024, 768},
+                              Surface{sdl::Quality::Best, 1280, 720},  Surface{sdl::Quality::Best, 1366, 768},
+                              Surface{sdl::Quality::Best, 1920, 1080}, Surface{sdl::Quality::Best, 1280, 1024},
+                              Surface{sdl::Quality::Best, 1001, 703}};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(, Merging, testing::ValuesIn(surfaces), [](const auto& info) {
+    const Surface& surface = info.param;
+    return formatted("%s%dx%d", surface.quality == sdl::Quality::Best ? "Best" : "Plain", surface.width,
+                     surface.height);
+});
 
 } // namespace
 } // namespace lumora

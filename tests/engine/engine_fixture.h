@@ -36,8 +36,10 @@ public:
 class EngineTest : public testing::Test {
 protected:
     explicit EngineTest(sdl::Quality quality = sdl::Quality::Plain,
-                        std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>())
-        : graphics(sdl::openOffscreen(canvasSize, quality, reinterpret_cast<std::byte*>(lastFrame.data()))),
+                        std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>(),
+                        Size surface = canvasSize)
+        : lastFrame(static_cast<std::size_t>(surface.width * surface.height)),
+          graphics(sdl::openOffscreen(surface, quality, reinterpret_cast<std::byte*>(lastFrame.data()))),
           soundOutput(std::move(output)) {}
 
     /// Makes a new scene the running one.
@@ -96,7 +98,7 @@ protected:
     TemporaryDirectory data;
     RecordingJournal journal;
     Words notes;
-    std::vector<Color> lastFrame = std::vector<Color>(1024 * 768); ///< the frame last drawn, in rows from the top
+    std::vector<Color> lastFrame; ///< the frame last drawn, in rows from the top
     std::unique_ptr<Graphics> graphics;
     std::unique_ptr<SoundOutput> soundOutput;
     Engine host{{*graphics, *soundOutput, journal, assets.path(), data.path(), 1}};

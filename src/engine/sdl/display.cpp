@@ -6,6 +6,7 @@
 #include "engine/sdl/png_file.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,30 @@ struct PixelExact {
     }
 };
 
+/// The few OpenGL calls made beside SDL's renderer of that name.
+struct GlCalls {
+    void(APIENTRY* flush)();
+    void(APIENTRY* clipControl)(GLenum, GLenum);
+    void(APIENTRY* matrixMode)(GLenum);
+    void(APIENTRY* loadIdentity)();
+    void(APIENTRY* ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+
+    static std::optional<GlCalls> find() {
+        const auto call = [](const char* name, auto& function) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_GL_GetProcAddress(name));
+            return function != nullptr;
+        };
+        GlCalls gl{};
+        if (!call("glFlush", gl.flush))
+            return std::nullopt;
+        if (!SDL_GL_ExtensionSupported("GL_ARB_clip_control") || !call("glClipControl", gl.clipControl) ||
+            !call("glMatrixMode", gl.matrixMode) || !call("glLoadIdentity", gl.loadIdentity) ||
+            !call("glOrtho", gl.ortho))
+            gl.clipControl = nullptr;
+        return gl;
+    }
+};
+
 class Display final : public Graphics {
 public:
     Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
@@ -104,16 +129,19 @@ private:
     bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
     /// Sets the renderer's clip to clip_, or takes it away.
     void scissor(bool on);
+    /// Makes `texture` of the given size the target, drawn on as the window would be where the renderer allows, or
+    /// returns false.
+    bool target(SDL_Texture* texture, Size pixels);
+    /// Makes the window the target again.
+    void targetWindow();
 
     Subsystem video_{SDL_INIT_VIDEO};
     Handle<SDL_Window, SDL_DestroyWindow> window_;
     Handle<SDL_Renderer, SDL_DestroyRenderer> renderer_;
     Fonts fonts_;
     bool offscreen_;
-    bool isSoftware_ = false; ///< SDL's software renderer, which needs a few workarounds
-    /// OpenGL's glFlush, which hands what has been drawn on to the rasteriser to shade while the rest is set up; none
-    /// on other renderers.
-    void (*flushGl_)() = nullptr;
+    bool isSoftware_ = false;   ///< SDL's software renderer, which needs a few workarounds
+    std::optional<GlCalls> gl_; ///< on the OpenGL renderer alone
     SDL_threadID mainThread_ = SDL_ThreadID();
     std::byte* frameCopy_;
     Transform canvasToPixels_;
@@ -154,7 +182,7 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
     SDL_RendererInfo info;
     isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
-        flushGl_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+        gl_ = GlCalls::find();
 }
 
 Size Display::surfaceSize() const {
@@ -255,9 +283,9 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
     SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
     // A picture that covers the target is shaded while the rest of the frame is set up.
-    if (covers && flushGl_) {
+    if (covers && gl_) {
         SDL_RenderFlush(renderer_.get());
-        flushGl_();
+        gl_->flush();
     }
 }
 
@@ -276,6 +304,33 @@ void Display::scissor(bool on) {
     if (on != scissored_)
         check(SDL_RenderSetClipRect(renderer_.get(), on ? &*clip_ : nullptr));
     scissored_ = on;
+}
+
+bool Display::target(SDL_Texture* texture, Size pixels) {
+    if (SDL_SetRenderTarget(renderer_.get(), texture) != 0)
+        return false;
+    if (!gl_ || !gl_->clipControl)
+        return true;
+    // SDL's OpenGL renderer draws on a texture upside down against OpenGL's window, so as to leave its rows top first:
+    // each vertex lands on the very same point, but the rasteriser takes an edge through the centres of a row of
+    // pixels to the side that its rule gives for the bottom edge where it would take the top. Turned over once more,
+    // by the window's projection and the upper-left origin that the rasteriser knows as its own, the texture is drawn
+    // on as the window is, its points computed just the same and its rows still top first. The renderer sets its
+    // projection at the first draw after a change of target and then leaves it.
+    SDL_RenderDrawPoint(renderer_.get(), -1, -1);
+    SDL_RenderFlush(renderer_.get());
+    gl_->matrixMode(GL_PROJECTION);
+    gl_->loadIdentity();
+    gl_->ortho(0, pixels.width, pixels.height, 0, 0, 1);
+    gl_->matrixMode(GL_MODELVIEW);
+    gl_->clipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    return true;
+}
+
+void Display::targetWindow() {
+    SDL_SetRenderTarget(renderer_.get(), nullptr); // which first draws what waits for the texture
+    if (gl_ && gl_->clipControl)
+        gl_->clipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 void Display::clear() {
@@ -319,19 +374,18 @@ bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending ble
 
 void Display::drawFrame(const std::function<void()>& paint) {
     paintOver(surfaceSize(), paint);
-    if (!offscreen_) {
-        SDL_RenderPresent(renderer_.get());
-        return;
-    }
     if (frameCopy_) {
         const int rowBytes = 4 * static_cast<int>(surfaceSize().width);
         check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, frameCopy_, rowBytes));
-        return;
     }
-    // Reading a pixel back makes the driver finish the frame.
-    const SDL_Rect corner{0, 0, 1, 1};
-    Uint32 pixel = 0;
-    SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    if (!offscreen_) {
+        SDL_RenderPresent(renderer_.get());
+    } else if (!frameCopy_) {
+        // Reading a pixel back makes the driver finish the frame.
+        const SDL_Rect corner{0, 0, 1, 1};
+        Uint32 pixel = 0;
+        SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    }
 }
 
 PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr reused) {
@@ -355,12 +409,12 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
     // A frame may be under way, its surface not yet cleared.
     const auto frame = std::tuple(canvasToPixels_, target_, clearPending_, clip_, scissored_);
     // The renderer keeps the surface's clip aside while it draws into the picture, which starts with none.
-    const bool drawn = SDL_SetRenderTarget(renderer_.get(), picture->texture.get()) == 0;
     clip_.reset();
     scissored_ = false;
+    const bool drawn = target(picture->texture.get(), pixels);
     if (drawn)
         paintOver(pixels, paint);
-    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    targetWindow();
     std::tie(canvasToPixels_, target_, clearPending_, clip_, scissored_) = frame;
     return drawn ? picture : nullptr;
 }
@@ -370,16 +424,23 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
     const auto width = static_cast<int>(pixels.width);
     const auto height = static_cast<int>(pixels.height);
     const Surface copy(checked(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)));
-    {
-        // Destroying the target makes the window the target again, also when something below throws.
-        const Texture target(checked(
-            SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
-        check(SDL_SetRenderTarget(renderer_.get(), target.get()));
-        const auto clip = std::tuple(std::exchange(clip_, std::nullopt), std::exchange(scissored_, false));
-        paintOver(pixels, paint);
-        std::tie(clip_, scissored_) = clip;
-        check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
-    }
+    const Texture texture(
+        checked(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
+    // The window is the target again afterwards, also when something below throws.
+    struct Aside {
+        Display& display;
+        std::optional<SDL_Rect> clip = std::exchange(display.clip_, std::nullopt);
+        bool scissored = std::exchange(display.scissored_, false);
+        ~Aside() {
+            display.targetWindow();
+            display.clip_ = clip;
+            display.scissored_ = scissored;
+        }
+    } aside{*this};
+    if (!target(texture.get(), pixels))
+        throw std::runtime_error(SDL_GetError());
+    paintOver(pixels, paint);
+    check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
     writePng(*copy, file, packing);
 }
 
@@ -392,10 +453,10 @@ void requireVisibleDriver() {
         throw std::runtime_error("there is no display");
 }
 
-std::unique_ptr<Graphics> openWindow(const Application& application) {
-    return std::make_unique<Display>(application.viewName(), canvasSize,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI, 0,
-                                     application.surfaceAttributes());
+std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels, std::byte* frameCopy) {
+    const Uint32 resizable = frameCopy ? 0 : SDL_WINDOW_RESIZABLE;
+    return std::make_unique<Display>(application.viewName(), pixels, resizable | SDL_WINDOW_ALLOW_HIGHDPI, 0,
+                                     application.surfaceAttributes(), frameCopy);
 }
 
 std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality, std::byte* frameCopy) {

@@ -12,8 +12,10 @@ namespace lumora::sdl {
 /// Throws std::runtime_error if SDL's video, which must be on, has no display to show windows on.
 void requireVisibleDriver();
 
-/// Throws std::runtime_error if there is no display.
-std::unique_ptr<Graphics> openWindow(const Application& application);
+/// Throws std::runtime_error if there is no display. With `frameCopy` the window keeps its size, and each frame is
+/// copied there as it is shown, as RGBA with the top row first.
+std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels = canvasSize,
+                                     std::byte* frameCopy = nullptr);
 
 /// `Best` draws exactly as the window does, where the machine allows. `Plain` starts in no time and needs no graphics
 /// driver, but does not smooth what is turned.
