@@ -1,12 +1,13 @@
 // lumora-drive: plays the game by commands on standard input and answers each with a line of JSON (docs/driver.md).
+#include "engine/regular_file.h"
 #include "platform/ad_bridge.h"
 #include "support/headless_game.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -164,7 +165,12 @@ private:
         const std::size_t first = line.find_first_not_of(blanks, line.find("shot") + 4);
         const std::string file = line.substr(first, line.find_last_not_of(blanks) + 1 - first);
         // Tried first, because the engine would log its failure, and an error leaves no event behind.
-        if (!std::ofstream(file) || !game_.engine().saveScreenshot(file, game_.engine().surfaceSize(), Packing::Small))
+        try {
+            RegularFile(file, O_WRONLY | O_CREAT);
+        } catch (const std::exception& error) {
+            throw std::invalid_argument("cannot write " + file + ": " + error.what());
+        }
+        if (!game_.engine().saveScreenshot(file, game_.engine().surfaceSize(), Packing::Small))
             throw std::invalid_argument("cannot write " + file);
     }
 

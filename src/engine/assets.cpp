@@ -1,16 +1,22 @@
 #include "engine/assets.h"
 
-#include <fstream>
+#include "engine/regular_file.h"
+
+#include <sstream>
 #include <stdexcept>
 
 namespace lumora {
 namespace {
 
-std::ifstream opened(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    if (!stream)
-        throw std::runtime_error("cannot open " + file.string());
-    return stream;
+/// Far more than any skeleton, atlas or particle file of the game holds.
+constexpr std::uintmax_t largestText = 64 << 20;
+
+std::istringstream opened(const std::filesystem::path& file) {
+    try {
+        return std::istringstream(contentsOf(file, largestText));
+    } catch (const std::exception& error) {
+        throw std::runtime_error("cannot open " + file.string() + ": " + error.what());
+    }
 }
 
 } // namespace
@@ -47,9 +53,13 @@ void Assets::prefetchPicture(const std::string& name) {
 }
 
 void Assets::prefetchSkeleton(const std::string& stem) {
-    std::ifstream atlas(pathOf(stem + ".atlas"));
-    if (std::string word, name; atlas >> word >> name && word == "picture")
-        prefetchPicture(name);
+    try {
+        std::istringstream atlas = opened(pathOf(stem + ".atlas"));
+        if (std::string word, name; atlas >> word >> name && word == "picture")
+            prefetchPicture(name);
+    } catch (const std::exception&) {
+        // reported when the skeleton itself is asked for
+    }
 }
 
 PicturePtr Assets::text(const std::string& text, const Font& font, float wrapWidth) {
@@ -60,8 +70,8 @@ std::shared_ptr<const SkeletonData> Assets::skeleton(const std::string& stem) {
     const auto [entry, isNew] = skeletons_.try_emplace(stem);
     if (isNew) {
         entry->second = attempt(stem + ".json", [&] {
-            std::ifstream bones = opened(pathOf(stem + ".json"));
-            std::ifstream regions = opened(pathOf(stem + ".atlas"));
+            std::istringstream bones = opened(pathOf(stem + ".json"));
+            std::istringstream regions = opened(pathOf(stem + ".atlas"));
             const Atlas atlas = Atlas::parse(regions, [this](const std::string& name) { return picture(name); });
             return std::make_shared<const SkeletonData>(SkeletonData::parse(bones, atlas));
         });
@@ -71,7 +81,7 @@ std::shared_ptr<const SkeletonData> Assets::skeleton(const std::string& stem) {
 
 std::optional<ParticleRecipe> Assets::particles(const std::string& name) {
     return attempt(name, [&] {
-        std::ifstream text = opened(pathOf(name));
+        std::istringstream text = opened(pathOf(name));
         return std::optional(ParticleRecipe::parse(text));
     });
 }

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <cassert>
+#include <cmath>
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -55,7 +56,7 @@ void runOnMainThread(std::function<void()> task) {
 Engine::Engine(const World& world)
     : graphics_(world.graphics), journal_(world.journal), writableDirectory_(absolute(world.writableDirectory)),
       assets_(world.assetDirectory, graphics_, journal_), audio_(world.soundOutput, assets_, journal_),
-      settings_(writableDirectory_, journal_), random_(world.seed) {
+      settings_(writableDirectory_, journal_, {.whyNotSaved = world.whyNotSaved}), random_(world.seed) {
     assert(!current);
     current = this;
 }
@@ -83,7 +84,8 @@ void Engine::update(Seconds elapsed) {
         return;
     for (const auto& task : takeTasks())
         task();
-    deliver([&](Scene& scene) { scene.update(elapsed > longestFrame ? frameInterval : elapsed); });
+    const Seconds taken = !std::isfinite(elapsed) || elapsed < 0 ? 0 : elapsed > longestFrame ? frameInterval : elapsed;
+    deliver([&](Scene& scene) { scene.update(taken); });
 }
 
 void Engine::touchDown(Point point) {
@@ -150,7 +152,8 @@ bool Engine::saveScreenshot(const std::filesystem::path& file, Size pixels, Pack
         graphics_.drawToFile([this] { paint(false); }, file, pixels, packing);
         return true;
     } catch (const std::exception& error) {
-        journal_.log("Cannot save " + file.string() + ": " + error.what());
+        if (unsavedPictures_.insert(file.string()).second)
+            journal_.log("Cannot save " + file.string() + ": " + error.what());
         return false;
     }
 }

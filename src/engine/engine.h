@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace lumora {
@@ -26,6 +28,7 @@ public:
         std::filesystem::path assetDirectory;
         std::filesystem::path writableDirectory;
         std::uint32_t seed;
+        std::string whyNotSaved; ///< if not empty, nothing is written in this run, for this reason
     };
 
     /// Only one engine exists at a time.
@@ -60,11 +63,12 @@ public:
     void startFrameLoop() { looping_ = true; }
     bool isLooping() const { return looping_; }
 
-    /// Draws the running scene into a PNG file. Logs the reason and returns false if that fails.
+    /// Draws the running scene into a PNG file. Returns false if that fails, and logs the reason the first time.
     bool saveScreenshot(const std::filesystem::path& file, Size pixels, Packing packing);
 
     // For the host
 
+    /// A frame time that is not a number, or runs backwards, is taken as none, and an over-long one is cut.
     void update(Seconds elapsed);
     void draw();
     /// Draws the frame as draw() does, but every node on its own, with nothing merged: a check on draw().
@@ -103,6 +107,7 @@ private:
     Random random_;
     std::vector<ScenePtr> scenes_;
     std::vector<SceneChange> changes_;
+    std::set<std::string> unsavedPictures_;
     bool looping_ = true;
 };
 

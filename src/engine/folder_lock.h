@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace lumora {
 
@@ -16,14 +17,20 @@ struct AlreadyRunning : std::runtime_error {
 class FolderLock {
 public:
     /// Holds the folder until it is destroyed. Throws AlreadyRunning, having written nothing, if another process holds
-    /// it. A folder in which no lock can be made is not held, as nothing can be saved in it either.
+    /// it. A lock file that its owner has made unreadable is given back the owner's access, since the store beside it
+    /// may still be written.
     explicit FolderLock(const std::filesystem::path& folder);
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock();
 
+    /// Where the lock could not be taken, another copy may be running beside this one unseen, so this one must not
+    /// save: the reason why. Empty while the lock is held.
+    const std::string& whyNotSaved() const { return whyNotSaved_; }
+
 private:
     int descriptor_ = -1;
+    std::string whyNotSaved_;
 };
 
 } // namespace lumora

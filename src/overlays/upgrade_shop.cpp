@@ -120,6 +120,11 @@ void PurchseIteamView::manageIteam() {
 }
 
 void PurchseIteamView::itemtouhcevet(int item, TouchPhase phase) {
+    // The price and the balance are those of the file as it is now, which a restore may have put in place.
+    settings().catchUp();
+    loadCoins();
+    manageIteam();
+    balance_->setNumber(shownBalance());
     const Card& card = cards_[item - 1];
     if (isSoldOut(item) || card.justBought->isArmed())
         return;

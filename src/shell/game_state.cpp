@@ -19,9 +19,11 @@ bool coinsAreStored() {
 }
 
 void addCoins(int amount) {
-    game.Total_Coin = static_cast<int>(std::clamp<long long>(0LL + game.Total_Coin + amount, INT_MIN, INT_MAX));
-    settings().setInteger(coinKey, game.Total_Coin);
+    settings().catchUp();
+    const long long total = 0LL + settings().integer(coinKey) + amount;
+    settings().setInteger(coinKey, static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX)));
     settings().flush();
+    loadCoins();
 }
 
 } // namespace lumora

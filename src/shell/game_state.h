@@ -51,10 +51,11 @@ struct GameState {
     PerSlot<int> Ch_Score{};   ///< how many coins a slot's serve earned
 
     // The shell
-    bool open_check = false;      ///< the pause pop-up is open
-    bool demoredirectVar = false; ///< the tutorial is running
-    int app_cnt = 0;              ///< the praise voice heard last
-    std::string path1;            ///< the picture of the level behind the shop; empty if it could not be saved
+    bool isProgressLoaded = false; ///< from the settings file, or as a first run's where it could not be read
+    bool open_check = false;       ///< the pause pop-up is open
+    bool demoredirectVar = false;  ///< the tutorial is running
+    int app_cnt = 0;               ///< the praise voice heard last
+    std::string path1;             ///< the picture of the level behind the shop; empty if it could not be saved
 };
 
 inline GameState game;
@@ -65,7 +66,8 @@ void loadCoins();
 /// Whether the settings store holds a coin total, which only a game that has been played can have put there.
 bool coinsAreStored();
 
-/// Changes the coin total, stopping at the limits of an int, and flushes it with whatever else was set before.
+/// Changes the stored coin total, stopping at the limits of an int, and flushes it with whatever else was set before.
+/// The change is made on top of the file as it is now, which a restore may have put in place.
 void addCoins(int amount);
 
 } // namespace lumora

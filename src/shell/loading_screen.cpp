@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "platform/ad_bridge.h"
+#include "shell/lumora_application.h"
 #include "shell/main_menu.h"
 
 namespace lumora {
@@ -32,10 +33,13 @@ void lodingscreen::progressbar_fill_start() {
 
 void lodingscreen::progress_done() {
     bar_->setVisible(true);
+    const bool isLoaded = progressIsLoaded();
     if (bar_->percentage() < 100) {
         bar_->setPercentage(bar_->percentage() + 2);
         return;
     }
+    if (!isLoaded)
+        return; // the buttons lead to the player's progress, which is not known yet
     tick_.cancel();
     moreGames_->run(moveTo(1, {900, 136}, Ease::BackOut));
     play_->run(moveTo(1, {674, 136}, Ease::BackOut));

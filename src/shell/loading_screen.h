@@ -1,5 +1,5 @@
 // The first scene: the title turns like a card, a picture fills up for five seconds, and two buttons slide in. Nothing
-// is really being loaded.
+// is really being loaded, unless another program holds the settings file: then the buttons wait until it is read.
 #pragma once
 
 #include "engine/scene.h"

@@ -28,15 +28,22 @@ void loadOrGrantCoins() {
 
 } // namespace
 
+bool progressIsLoaded() {
+    if (!game.isProgressLoaded && !settings().isWaitingForFile()) {
+        for (const Area& area : areas)
+            area.loadStars(area.number == poolArea.number);
+        loadOrGrantCoins();
+        game.isProgressLoaded = true;
+    }
+    return game.isProgressLoaded;
+}
+
 void LumoraApplication::onLaunch() {
     game = {.purchasePass = plainItems};
     const Size ResolutionSize = engine().surfaceSize();
     Device_Resosultion_Height = ResolutionSize.height;
 
-    for (const Area& area : areas)
-        area.loadStars(area.number == poolArea.number);
-    loadOrGrantCoins();
-
+    progressIsLoaded();
     startMusic();
     for (const char* effect : {"food_thrown_into_the_air_(towards_tray).mp3", "level fail.mp3", "WInGAme.mp3"})
         audio().preload(effect);

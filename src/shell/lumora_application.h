@@ -6,6 +6,11 @@
 
 namespace lumora {
 
+/// Loads the stored progress into the game state, unless that has been done, once the settings file has been read or
+/// has been waited for in vain, so that a returning player is never taken for a new one while another program holds
+/// the file for a moment. Returns whether it is loaded.
+bool progressIsLoaded();
+
 class LumoraApplication final : public Application {
 public:
     explicit LumoraApplication(const LevelScenes& scenes) { levelScenes = scenes; }

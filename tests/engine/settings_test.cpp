@@ -1,5 +1,6 @@
 // The settings file: what is in it and when, and what happens when it cannot be read or written.
 #include "engine/engine_fixture.h"
+#include "support/lock_holder.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -39,50 +40,6 @@ public:
 private:
     void (*handler_)(int);
     rlimit before_{};
-};
-
-/// Another program, which holds a lock on the settings file from the moment it is made until it is let go.
-class LockHolder {
-public:
-    LockHolder(const fs::path& file, const char* sql) {
-        int ready[2], letGo[2];
-        if (pipe(ready) != 0 || pipe(letGo) != 0)
-            throw std::runtime_error("no pipe");
-        process_ = fork();
-        if (process_ == 0) {
-            close(ready[0]);
-            close(letGo[1]);
-            sqlite3* connection = nullptr;
-            const bool holds = sqlite3_open(file.c_str(), &connection) == SQLITE_OK &&
-                               sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-            char byte = holds ? 'y' : 'n';
-            write(ready[1], &byte, 1);
-            read(letGo[0], &byte, 1);
-            _exit(sqlite3_close(connection));
-        }
-        close(ready[1]);
-        close(letGo[0]);
-        letGo_ = letGo[1];
-        char byte = 'n';
-        read(ready[0], &byte, 1);
-        close(ready[0]);
-        EXPECT_EQ(byte, 'y') << sql;
-    }
-
-    ~LockHolder() { letGo(); }
-
-    void letGo() {
-        if (process_ <= 0)
-            return;
-        close(letGo_);
-        int status = -1;
-        waitpid(std::exchange(process_, 0), &status, 0);
-        EXPECT_EQ(status, 0);
-    }
-
-private:
-    pid_t process_ = 0;
-    int letGo_ = -1;
 };
 
 class SettingsStore : public testing::Test {
@@ -263,7 +220,7 @@ TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
     }
 }
 
-TEST_F(SettingsStore, ALockHeldByAnotherProgramAtTheStartIsWaitedOutAtLaterFlushes) {
+TEST_F(SettingsStore, ALockHeldAtTheStartIsWaitedForAndWhatWasNotReadIsNeverWrittenOver) {
     const struct {
         const char* name;
         const char* sql;
@@ -271,32 +228,59 @@ TEST_F(SettingsStore, ALockHeldByAnotherProgramAtTheStartIsWaitedOutAtLaterFlush
     } cases[]{
         {"a read in a file with a rollback journal", "BEGIN; SELECT count(*) FROM settings", true},
         {"a write in a file with a rollback journal", "BEGIN EXCLUSIVE", false},
-        {"a write in a file kept to itself",
-         "PRAGMA journal_mode = WAL; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", false},
+        {"a write in a file kept to itself, whose log is empty",
+         "PRAGMA journal_mode = WAL;"
+         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO settings VALUES ('other', 1)",
+         true},
+        {"a write in a file kept to itself, whose log holds changes",
+         "PRAGMA journal_mode = WAL;"
+         "PRAGMA locking_mode = EXCLUSIVE; CREATE TABLE other(x); BEGIN EXCLUSIVE",
+         false},
     };
-    for (const auto& [name, sql, isReadAtOnce] : cases) {
-        SCOPED_TRACE(name);
+    const auto storeCoins = [&] {
         fs::remove_all(directory);
         fs::create_directories(directory);
         query(
             "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO settings VALUES ('coins', 1234)");
         journal.events.clear();
-
+    };
+    for (const auto& [name, sql, isReadAtOnce] : cases) {
+        SCOPED_TRACE(name);
+        storeCoins();
         LockHolder lock(file, sql);
         Settings store = open();
-        EXPECT_EQ(store.integer("coins"), isReadAtOnce ? 1234 : 0);
-        if (!store.contains("coins"))
-            store.setInteger("coins", 500); // as a first run would
-        store.setInteger("stars", 3);
-        store.flush();
+        EXPECT_NE(store.isWaitingForFile(), isReadAtOnce);
+        EXPECT_EQ(store.isWaitingForFile(), !isReadAtOnce);
         lock.letGo();
-        EXPECT_THAT(rows(), ElementsAre("coins=1234"));
-
-        store.flush();
-        EXPECT_THAT(rows(), ElementsAre("coins=1234", "stars=3"));
+        EXPECT_FALSE(store.isWaitingForFile());
         EXPECT_EQ(store.integer("coins"), 1234);
+        store.setInteger("coins", 1734);
+        store.flush();
+        EXPECT_THAT(rows(), ElementsAre("coins=1734"));
         EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("wal"));
-        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(file.string())));
+        // Only the write had to wait.
+        EXPECT_EQ(journal.lines().size(), isReadAtOnce ? 1u : 0u);
+    }
+
+    // A lock that outlasts the wait, or a value set before the file is read, leaves the file as it was.
+    for (const bool isPatient : {false, true}) {
+        SCOPED_TRACE(isPatient ? "a value set while waiting" : "the patience spent");
+        storeCoins();
+        {
+            LockHolder lock(file, "BEGIN EXCLUSIVE");
+            Settings store(directory, journal, {.lockPatience = isPatient ? 60.0 : 0.0});
+            EXPECT_EQ(store.isWaitingForFile(), isPatient);
+            store.setInteger("coins", 500); // as a first run would
+            store.flush();
+            lock.letGo();
+            store.setInteger("stars", 3);
+            store.flush();
+            EXPECT_FALSE(store.isWaitingForFile());
+            EXPECT_EQ(store.integer("coins"), 500);
+        }
+        EXPECT_THAT(rows(), ElementsAre("coins=1234"));
+        EXPECT_THAT(journal.lines(),
+                    ElementsAre(HasSubstr("Progress will not be saved in this run, because " + file.string())));
     }
 }
 
@@ -326,7 +310,7 @@ TEST_F(SettingsStore, ProgressIsStillReadOnADiskThatIsFullAtTheStart) {
         store->flush();
     }
     EXPECT_EQ(store->integer("coins"), 740);
-    EXPECT_EQ(journal.lines().size(), 1u);
+    EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("Progress cannot be saved for now")));
     store.reset();
     EXPECT_EQ(open().integer("coins"), 740);
 }

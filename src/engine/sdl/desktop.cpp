@@ -6,10 +6,16 @@
 #include "engine/sdl/handles.h"
 #include "engine/sdl/mixer.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace lumora::sdl {
 namespace {
@@ -17,11 +23,55 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+/// Without HOME, the home folder is the one that the user database gives, as the desktop conventions have it, and not
+/// whatever folder the game was started from.
+fs::path homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
+        return home;
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || !fs::path(found->pw_dir).is_absolute())
+        throw std::runtime_error("there is no home folder to keep progress in: HOME is not set");
+    return found->pw_dir;
+}
+
 fs::path userDataDirectory() {
     if (const char* chosen = std::getenv("XDG_DATA_HOME"); chosen && fs::path(chosen).is_absolute())
         return chosen;
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : ".") / ".local" / "share";
+    return homeDirectory() / ".local" / "share";
+}
+
+/// SDL takes SIGTERM as the window's close button, which the frame loop answers. A main thread held up elsewhere
+/// would never see it, so the process ends by the signal itself if it has not ended by its own a while later.
+constexpr unsigned graceAfterTerminate = 10; // seconds
+
+void (*sdlOnTerminate)(int) = nullptr;
+
+void endByTerminate(int) {
+    std::signal(SIGTERM, SIG_DFL);
+    std::raise(SIGTERM);
+}
+
+void onTerminate(int signal) {
+    alarm(graceAfterTerminate);
+    if (sdlOnTerminate)
+        sdlOnTerminate(signal);
+}
+
+void endOnTerminateWhatever() {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_IGN && before.sa_handler != SIG_DFL)
+        sdlOnTerminate = before.sa_handler;
+    std::signal(SIGALRM, endByTerminate);
+    struct sigaction terminate {};
+    terminate.sa_handler = onTerminate;
+    sigemptyset(&terminate.sa_mask);
+    sigaction(SIGTERM, &terminate, nullptr);
 }
 
 Point onCanvas(Uint32 windowId, int x, int y) {
@@ -129,13 +179,14 @@ fs::path findAssetDirectory() {
 void runOnDesktop(Application& application, const std::string& dataFolder) {
     const fs::path assets = findAssetDirectory();
     const Subsystem video(SDL_INIT_VIDEO);
+    endOnTerminateWhatever();
     requireVisibleDriver();
     const fs::path data = userDataDirectory() / dataFolder;
     const FolderLock lock = lockOrSay(data);
     ConsoleJournal journal;
     const auto graphics = openWindow(application);
     const auto soundOutput = openSoundOutput(journal);
-    Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()()});
+    Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()(), lock.whyNotSaved()});
     application.onLaunch();
     FrameLoop(application, engine).run();
 }

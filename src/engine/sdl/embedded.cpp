@@ -28,8 +28,8 @@ const fs::path& existing(const fs::path& assetDirectory) {
 Embedded::Embedded(Application& application, Surface surface, const fs::path& assetDirectory,
                    const fs::path& writableDirectory)
     : lock_(writableDirectory), graphics_(openOnto(surface)), soundOutput_(openSoundOutput(journal_)),
-      engine_(
-          {*graphics_, *soundOutput_, journal_, existing(assetDirectory), writableDirectory, std::random_device()()}) {
+      engine_({*graphics_, *soundOutput_, journal_, existing(assetDirectory), writableDirectory, std::random_device()(),
+               lock_.whyNotSaved()}) {
     application.onLaunch();
 }
 

@@ -1,16 +1,36 @@
 #include "engine/sdl/mixer.h"
 
+#include "engine/regular_file.h"
 #include "engine/sdl/handles.h"
 
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <vector>
 
 namespace lumora::sdl {
 namespace {
+
+/// The mixer would open a file by its name, and wait for good in a FIFO. The stream closes the file with it.
+SDL_RWops* openedSound(const std::filesystem::path& file) {
+    const RegularFile sound(file, O_RDONLY);
+    const int descriptor = dup(sound.descriptor());
+    std::FILE* stream = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+    if (!stream) {
+        if (descriptor >= 0)
+            close(descriptor);
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source)
+        std::fclose(stream);
+    return checked(source);
+}
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
@@ -55,7 +75,7 @@ public:
     }
 
     void playMusic(const std::filesystem::path& file) override {
-        music_.reset(checked(Mix_LoadMUS(file.c_str())));
+        music_.reset(checked(Mix_LoadMUS_RW(openedSound(file), 1)));
         check(Mix_PlayMusic(music_.get(), -1));
     }
 
@@ -70,7 +90,7 @@ private:
         if (!chunk) {
             // The mixer's own message for a file that is not there does not say so.
             SoundOutput::loadEffect(file);
-            chunk.reset(checked(Mix_LoadWAV(file.c_str())));
+            chunk.reset(checked(Mix_LoadWAV_RW(openedSound(file), 1)));
         }
         return chunk.get();
     }

@@ -1,12 +1,12 @@
 // SDL_image can save a PNG, but always packs it hard, which takes too long to do in the middle of play.
 #include "engine/sdl/png_file.h"
 
+#include "engine/regular_file.h"
+
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -23,20 +23,6 @@ constexpr std::uint32_t largestChunk = 0x7fffffff;
 
 [[noreturn]] void refuse(const std::string& reason) {
     throw std::runtime_error(reason);
-}
-
-std::string contentsOf(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        refuse(error.message());
-    if (size > largestFile)
-        refuse("it is larger than any picture");
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(size, '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        refuse("it cannot be read");
-    return bytes;
 }
 
 std::uint32_t bigEndianAt(std::string_view bytes, std::size_t at) {
@@ -102,9 +88,9 @@ const Bytef* bytesOf(std::string_view text) {
     return reinterpret_cast<const Bytef*>(text.data());
 }
 
-void writeChunk(std::ostream& out, std::string_view type, const std::string& data) {
+void writeChunk(std::string& out, std::string_view type, const std::string& data) {
     const uLong checksum = crc32_z(crc32_z(0, bytesOf(type), type.size()), bytesOf(data), data.size());
-    out << bigEndian(data.size()) << type << data << bigEndian(checksum);
+    out.append(bigEndian(data.size())).append(type).append(data).append(bigEndian(checksum));
 }
 
 std::string packedRows(const SDL_Surface& surface, Packing packing) {
@@ -127,7 +113,7 @@ std::string packedRows(const SDL_Surface& surface, Packing packing) {
 } // namespace
 
 Surface readPng(const std::filesystem::path& file) {
-    const std::string bytes = contentsOf(file);
+    const std::string bytes = contentsOf(file, largestFile);
     checkPng(bytes);
     const Handle<SDL_RWops, SDL_RWclose> source(
         checked(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()))));
@@ -136,14 +122,11 @@ Surface readPng(const std::filesystem::path& file) {
 
 void writePng(const SDL_Surface& surface, const std::filesystem::path& file, Packing packing) {
     const std::string eightBitRgba{8, 6, 0, 0, 0};
-    std::ofstream out(file, std::ios::binary);
-    out << signature;
-    writeChunk(out, "IHDR", bigEndian(surface.w) + bigEndian(surface.h) + eightBitRgba);
-    writeChunk(out, "IDAT", packedRows(surface, packing));
-    writeChunk(out, "IEND", "");
-    out.close();
-    if (!out)
-        throw std::runtime_error(std::strerror(errno));
+    std::string bytes(signature);
+    writeChunk(bytes, "IHDR", bigEndian(surface.w) + bigEndian(surface.h) + eightBitRgba);
+    writeChunk(bytes, "IDAT", packedRows(surface, packing));
+    writeChunk(bytes, "IEND", "");
+    RegularFile(file, O_WRONLY | O_CREAT | O_TRUNC).write(bytes);
 }
 
 } // namespace lumora::sdl
