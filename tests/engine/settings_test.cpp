@@ -15,6 +15,7 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -174,6 +175,96 @@ TEST_F(SettingsStore, EachDamagedFileIsSetAsideAsItWasFound) {
         kept.push_back(contentOf(entry));
     for (const std::string& content : damaged)
         EXPECT_EQ(std::ranges::count(kept, content), 1);
+}
+
+TEST_F(SettingsStore, ADamagedFileIsSetAsideWithTheLogOfAKilledCopyBeforeAnythingWritesToEither) {
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    } cases[]{
+        {"a first page without its header", [](std::string& content) { content.replace(0, 16, 16, 'x'); }},
+        {"an empty file", [](std::string& content) { content.clear(); }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        open().setInteger("first", 1);
+        // A copy that is killed leaves its changes in the log, and the file without them.
+        const pid_t killed = fork();
+        if (killed == 0) {
+            Settings store = open();
+            for (int key = 0; key < 300; ++key)
+                store.setInteger(formatted("key number %d", key), key);
+            store.flush();
+            _exit(0);
+        }
+        waitpid(killed, nullptr, 0);
+        std::string content = contentOf(file);
+        damage(content);
+        writeFile(file, content);
+        const auto before = folder();
+        ASSERT_TRUE(before.contains("settings.db-wal"));
+        journal.events.clear();
+        {
+            Settings store = open();
+            EXPECT_EQ(store.integer("first"), 0);
+            store.setInteger("stars", 3);
+        }
+        EXPECT_THAT(rows(), ElementsAre("stars=3"));
+        for (const auto& [kept, content] : before)
+            EXPECT_TRUE(contentOf(directory / (kept.substr(0, 11) + ".damaged" + kept.substr(11))) == content) << kept;
+        EXPECT_THAT(journal.lines(), ElementsAre(AllOf(HasSubstr("damaged"), HasSubstr(file.string() + ".damaged-wal"),
+                                                       HasSubstr(file.string() + ".damaged-shm"))));
+    }
+}
+
+TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
+    const struct {
+        const char* name;
+        std::function<void(Settings&)> play;
+        const char* coins;
+        std::size_t logged;
+    } cases[]{
+        {"a change worked out after the restore",
+         [](Settings& store) {
+             store.catchUp();
+             store.setInteger("coins", store.integer("coins") + 1000);
+             store.flush();
+         },
+         "coins=1800", 1},
+        {"a change pending at the restore", [](Settings& store) { store.flush(); }, "coins=800", 1},
+        {"an exit after the restore", [](Settings&) {}, "coins=800", 0},
+    };
+    const fs::path restored = temporary.path() / "restored.db";
+    for (const auto& [name, play, coins, logged] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        journal.events.clear();
+        {
+            Settings store = open();
+            store.setInteger("coins", 1234);
+            store.flush();
+            store.setInteger("coins", 1240);
+            if (logged == 0)
+                store.flush();
+            {
+                sqlite3* connection = nullptr;
+                sqlite3_open(restored.c_str(), &connection);
+                sqlite3_exec(connection,
+                             "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER);"
+                             "INSERT INTO settings VALUES ('coins', 800), ('stars', 2)",
+                             nullptr, nullptr, nullptr);
+                sqlite3_close(connection);
+            }
+            fs::rename(restored, file);
+            play(store);
+            EXPECT_EQ(store.integer("stars"), logged == 0 ? 0 : 2);
+        }
+        EXPECT_THAT(query("PRAGMA integrity_check"), ElementsAre("ok"));
+        EXPECT_THAT(rows(), ElementsAre(coins, "stars=2"));
+        EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db")));
+        EXPECT_EQ(journal.lines().size(), logged);
+    }
 }
 
 TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {
