@@ -1,8 +1,12 @@
+#include "platform/ad_bridge.h"
 #include "support/game_fixture.h"
+#include "support/lock_holder.h"
 
 #include <sqlite3.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace lumora {
 namespace {
@@ -56,6 +60,52 @@ TEST_F(StartUp, AReturningPlayersValuesAreLoadedUnchangedAndOnlyThePoolsStarsAre
         EXPECT_EQ(events(EventType::Log), expected);
         EXPECT_EQ(game.Doctor_TotalStar[7], 2);
         EXPECT_EQ(flushed("TotalGameCoin"), value);
+    }
+}
+
+TEST_F(StartUp, ALockHeldAtTheStartIsWaitedForOnTheLoadingScreenAndTheReturningPlayerKeepsAll) {
+    const std::filesystem::path file = data.path() / "settings.db";
+    launch({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 1234}, {"PoolpurchaseIteam1", 1}});
+    play.reset();
+    forget();
+    LockHolder lock(file, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE");
+    launch();
+    play->wait(20);
+    EXPECT_FALSE(isShown("Loading_Screen_play_button.png"));
+    EXPECT_THAT(events(EventType::Log), testing::IsEmpty());
+    lock.letGo();
+    waitFor("Loading_Screen_play_button.png");
+    EXPECT_EQ(events(EventType::Log).back(), "Total_Coin=1234");
+
+    // A 500-coin upgrade, then a paying video.
+    tapOn("Loading_Screen_play_button.png");
+    startLevel(poolArea, 1);
+    tapOn("shop-button.png");
+    waitUntil([this] { return play->scene() == "PurchseIteamView"; });
+    play->tap({377, 424});
+    play->wait(2.5);
+    play->tap({377, 424});
+    play->wait(0.5);
+    play->tap({514, 160});
+    Vendaro::deliver(&VendaroRewardListener::onUserEarnedReward);
+    play->step();
+    EXPECT_EQ(flushed("TotalGameCoin"), 1734);
+    EXPECT_EQ(flushed("PoolpurchaseIteam1"), 2);
+}
+
+TEST_F(StartUp, AFrameTimeThatRunsBackOrIsNoNumberIsTakenAsNone) {
+    launch();
+    const Seconds usual = waitFor("Loading_Screen_play_button.png");
+    for (const Seconds frameTime : {-3600.0, std::nan(""), std::numeric_limits<Seconds>::infinity()}) {
+        SCOPED_TRACE(frameTime);
+        launch();
+        play->step(1, frameTime);
+        EXPECT_EQ(waitFor("Loading_Screen_play_button.png"), usual);
+        play->wait(1);
+        tapOn("Loading_Screen_play_button.png");
+        play->step();
+        EXPECT_EQ(play->scene(), "MainScreen");
+        EXPECT_THAT(events(EventType::Ad), testing::Not(testing::Contains("moreApps")));
     }
 }
 

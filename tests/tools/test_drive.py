@@ -1,9 +1,13 @@
 """lumora-drive as an outside script sees it (docs/driver.md), with no display."""
 
 import json
+import os
+import pwd
 import shutil
+import sqlite3
 import subprocess
 import sys
+from contextlib import closing
 
 from PIL import Image
 
@@ -13,6 +17,9 @@ RETURNING = {"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 120}
 TO_MAIN_MENU = ["step 540", "tap 674 136"]
 TO_LEVEL = TO_MAIN_MENU + ["step 200", "tap 512 190", "step 140", "tap 200 480", "tap 191 494", "step 360",
                            "tap 512 300"]
+TO_OFFER = TO_LEVEL + ["tap 50 570", "step 30", "tap 377 424", "step 30"]
+EARN_A_VIDEO = ["tap 514 160", "reward earned", "step 1"]
+PATIENCE = 120  # seconds; far more than any of these runs takes, so that a run that blocks fails
 
 
 def events(answer, kind):
@@ -24,7 +31,28 @@ class Driver(ProgramTest):
         command = [BUILD / "lumora-drive", *arguments]
         return subprocess.run(self.as_player(command) if as_player else command, cwd=self.scratch,
                               input="".join(f"{line}\n" for line in commands), env=self.environment(),
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, timeout=PATIENCE)
+
+    def start_driver(self, as_player=False):
+        """A game that answers one command at a time."""
+        command = [BUILD / "lumora-drive", "--data", self.data]
+        driver = subprocess.Popen(self.as_player(command) if as_player else command, cwd=self.scratch, text=True,
+                                  env=self.environment(), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(driver.kill)
+        self.addCleanup(driver.stdout.close)
+        return driver
+
+    @staticmethod
+    def ask(driver, commands):
+        answers = []
+        for command in commands:
+            print(command, file=driver.stdin, flush=True)
+            answers.append(json.loads(driver.stdout.readline()))
+        return answers
+
+    @staticmethod
+    def logged(answers):
+        return [line for answer in answers for line in events(answer, "log")]
 
     def drive(self, commands, *options):
         """The answers of a returning player's game, which must be all that was written."""
@@ -127,8 +155,7 @@ class Driver(ProgramTest):
         self.assertIn("Total_Coin=120", third.stdout)
 
     def test_progress_in_a_folder_the_player_cannot_write_is_played_on_and_left_as_it_was(self):
-        earn_a_video = TO_LEVEL + ["tap 50 570", "step 30", "tap 377 424", "step 30", "tap 514 160",
-                                   "reward earned", "step 1"]
+        earn_a_video = TO_OFFER + EARN_A_VIDEO
         killed_in_mid_game = ("import os, sqlite3, sys; file = sqlite3.connect(sys.argv[1]);"
                               "file.execute('UPDATE settings SET value = 2000 WHERE key = \\'TotalGameCoin\\'');"
                               "file.commit(); os._exit(0)")
@@ -154,3 +181,79 @@ class Driver(ProgramTest):
                 self.assertIn("Progress will not be saved while", str(logged))
                 self.assertEqual(self.files(), before)
                 self.data.chmod(0o755)
+
+    def test_a_fifo_or_device_in_place_of_a_file_that_the_game_uses_is_logged_once_and_never_blocks(self):
+        to_shop = TO_LEVEL + ["tap 50 570", "step 30"]
+        for name, commands, logged in (
+                ("settings.db", ["step 1"], "settings.db cannot be used: it is not a regular file"),
+                ("settings.db-wal", ["step 1"], "settings.db-wal is not a regular file"),
+                ("settings.db-shm", ["step 1"], "settings.db-shm is not a regular file"),
+                ("Merisa1.png", to_shop + ["tap 776 545", "step 30", "tap 50 570", "step 30"],
+                 "Merisa1.png: it is not a regular file")):
+            with self.subTest(name):
+                shutil.rmtree(self.data, ignore_errors=True)
+                self.store(RETURNING)
+                if name.startswith("settings.db"):
+                    os.remove(self.data / "settings.db")
+                os.mkfifo(self.data / name)
+                run = self.run_driver(["--data", self.data], commands + ["look"])
+                self.assertEqual(run.returncode, 0, run.stderr)
+                answers = [json.loads(line) for line in run.stdout.splitlines()]
+                self.assertEqual(len([line for line in self.logged(answers) if logged in line]), 1, answers)
+                if name == "Merisa1.png":
+                    self.assertEqual(answers[-1]["scene"], "PurchseIteamView")
+        os.mkfifo(self.scratch / "fifo")
+        self.assertEqual(self.drive(["shot fifo"]), [{"error": "cannot write fifo: it is not a regular file"}])
+
+    def test_a_restore_in_play_is_taken_up_and_the_restored_file_stays_whole(self):
+        self.store(RETURNING)
+        driver = self.start_driver()
+        self.ask(driver, TO_OFFER)
+        restored = self.scratch / "restored.db"
+        with closing(sqlite3.connect(restored)) as file, file:
+            file.execute("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)")
+            file.executemany("INSERT INTO settings VALUES(?, ?)", {**RETURNING, "TotalGameCoin": 5000}.items())
+        os.rename(restored, self.data / "settings.db")
+        logged = self.logged(self.ask(driver, EARN_A_VIDEO))
+        driver.stdin.close()
+        self.assertEqual(driver.wait(PATIENCE), 0)
+
+        self.assertEqual(len(logged), 1, logged)
+        self.assertIn("was replaced by another file while the game ran", logged[0])
+        self.assertEqual(self.stored()["TotalGameCoin"], 6000)
+        with closing(sqlite3.connect(self.data / "settings.db")) as file:
+            self.assertEqual(file.execute("PRAGMA integrity_check").fetchall(), [("ok",)])
+        self.assertEqual(sorted(self.files()), ["Merisa1.png", "lock", "settings.db"])
+
+    def test_a_lock_file_at_mode_000_lets_no_second_copy_save_beside_the_first(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can make a lock file that the player may neither open nor mend")
+        player = pwd.getpwnam("nobody").pw_uid
+        for owner, is_refused, coins in ((player, True, 1120), (0, False, 120)):
+            with self.subTest(owner=owner):
+                shutil.rmtree(self.data, ignore_errors=True)
+                self.store(RETURNING)
+                lock = self.data / "lock"
+                lock.touch(mode=0)
+                os.chown(lock, owner, -1)
+                for place in (self.data, self.data / "settings.db"):
+                    os.chown(place, player, -1)
+
+                first = self.start_driver(as_player=True)
+                first_logged = self.logged(self.ask(first, ["step 1"]))
+                second = self.run_driver(["--data", self.data], TO_OFFER + EARN_A_VIDEO, as_player=True)
+                first_logged += self.logged(self.ask(first, TO_OFFER + EARN_A_VIDEO))
+                first.stdin.close()
+                self.assertEqual(first.wait(PATIENCE), 0)
+
+                if is_refused:
+                    self.assertEqual((second.returncode, second.stderr),
+                                     (1, f"the game is already running on {self.data}\n"))
+                    self.assertFalse([line for line in first_logged if line.startswith("Progress")])
+                else:
+                    self.assertEqual(second.returncode, 0, second.stderr)
+                    for logged in first_logged, self.logged(map(json.loads, second.stdout.splitlines())):
+                        self.assertEqual([line for line in logged if line.startswith("Progress")],
+                                         [f"Progress will not be saved in this run, because {lock} cannot be "
+                                          "opened: Permission denied."])
+                self.assertEqual(self.stored()["TotalGameCoin"], coins)

@@ -24,6 +24,7 @@ public final class Host {
             case "start-too-high" -> start(HEIGHT + 1, System.getProperty("assets"));
             case "start-without-assets" -> start(HEIGHT, "nowhere");
             case "wait" -> play(Double.parseDouble(words[1]));
+            case "frame" -> NativeGame.frame(Double.parseDouble(words[1]));
             case "tap" -> tap(Float.parseFloat(words[1]), Float.parseFloat(words[2]));
             case "back" -> NativeGame.keyReleased(true);
             case "background" -> NativeGame.background();

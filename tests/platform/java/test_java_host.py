@@ -61,6 +61,12 @@ class JavaHost(ProgramTest):
                              more_games, "stop"])
         self.assertEqual(printed, ["early", "moreApps"])
 
+    def test_a_frame_time_that_runs_back_or_is_no_number_is_taken_as_none(self):
+        for elapsed in ("-3600", "NaN", "Infinity", "-Infinity"):
+            with self.subTest(elapsed):
+                self.assertEqual(self.host(["start", f"frame {elapsed}", *TO_MAIN_MENU[1:], "stop"]),
+                                 ["ShowAlertAD", *NEW_SCENE])
+
     def test_calls_out_of_turn_do_no_harm(self):
         while_stopped = ["foreground", "wait 0.25", "tap 1 1", "back", "report earned", "stop"]
         printed = self.host(while_stopped + ["start-too-high", "start-without-assets", "start", "start", "stop"] +
