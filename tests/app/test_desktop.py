@@ -3,9 +3,12 @@
 Nothing here waits for a set time: a step lasts until its effect shows on the screen, in the log or in the settings.
 """
 
+import os
+import pwd
 import re
 import shutil
 import subprocess
+import sys
 import time
 
 import numpy
@@ -17,7 +20,9 @@ CANVAS = (1024, 768)
 PATIENCE = 400  # seconds; the game slows down with a busy machine
 
 # Pictures by which a screen is known, and their centres.
+LOADING = "Loding_Screen_Landscape_Bg.png", (512, 384)
 LOADING_PLAY = "Loading_Screen_play_button.png", (674, 136)
+MAIN_MENU = "QX_MS_bg.png", (512, 384)
 POOL_CARD = "QX_LS_LevelFrame_1.png", (200.3, 480.3)
 LEVELS_TITLE = "Sublevel_title_1.png", (512, 634)
 START = "target_start_btn.png", (512, 300)
@@ -38,14 +43,17 @@ class Desktop(ProgramTest):
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.display = ":" + server.stdout.readline().strip()
 
-    def launch(self, **environment):
+    def launch(self, command=(BUILD / "lumora",), started="ShipTotalStar", unset=(), **environment):
+        """Without `started` this waits only for the window."""
         self.open_display()
         self.log = self.scratch / "log"
+        environment = self.environment(DISPLAY=self.display, **environment)
         with self.log.open("w") as log:
-            self.game = self.spawn([BUILD / "lumora"], cwd="/", stderr=log,
-                                   env=self.environment(DISPLAY=self.display, **environment))
+            self.game = self.spawn(command, cwd="/", stderr=log,
+                                   env={name: value for name, value in environment.items() if name not in unset})
         self.addCleanup(self.game.kill)
-        self.until("the start-up", lambda: "ShipTotalStar" in self.log.read_text())
+        if started:
+            self.until("the start-up", lambda: started in self.log.read_text())
         self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^LumoraO$").strip()
 
     def close(self):
@@ -146,6 +154,42 @@ class Desktop(ProgramTest):
         self.assertEqual(self.files(), before)
         self.close()
         self.assertEqual(self.stored()["TotalGameCoin"], 1600)
+
+    def test_a_lock_held_at_the_start_is_waited_for_on_the_loading_screen_and_costs_nothing(self):
+        self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
+        holder = self.spawn([sys.executable, "-c", "import sqlite3, sys; file = sqlite3.connect(sys.argv[1]);"
+                             "file.execute('PRAGMA journal_mode = DELETE'); file.execute('BEGIN EXCLUSIVE');"
+                             "print('held', flush=True); sys.stdin.read()", self.data / "settings.db"],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.assertEqual(holder.stdout.readline(), "held\n")
+        self.launch(started=None)
+        self.until("the loading screen", lambda: self.shows(LOADING))
+        self.assertNotIn("Total_Coin", self.log.read_text())
+        holder.stdin.close()
+        self.assertEqual(holder.wait(PATIENCE), 0)
+        self.press(LOADING_PLAY)
+        self.until("the main menu", lambda: self.shows(MAIN_MENU))
+        self.close()
+        self.assertIn("Total_Coin=1234\n", self.log.read_text())
+        self.assertNotIn("energy_store", self.log.read_text())
+        self.assertEqual(self.stored()["TotalGameCoin"], 1234)
+
+    def test_a_fifo_named_settings_db_is_logged_once_and_the_game_still_ends_on_sigterm(self):
+        self.data.mkdir()
+        os.mkfifo(self.data / "settings.db")
+        self.launch()
+        self.press(LOADING_PLAY)
+        self.close()
+        self.assertEqual(self.log.read_text().count("settings.db cannot be used: it is not a regular file"), 1)
+
+    def test_without_home_progress_goes_to_the_home_folder_of_the_users_entry(self):
+        if os.geteuid() != 0:
+            self.skipTest("the test needs a user whose home folder it may try without harm")
+        self.launch(command=self.as_player([BUILD / "lumora"]), unset=("XDG_DATA_HOME",))
+        self.close()
+        home = pwd.getpwnam("nobody").pw_dir
+        self.assertIn(f"{home}/.local/share/lumora/", self.log.read_text())
+        self.assertFalse(self.data.exists())
 
     def assert_refuses(self, executable, message):
         run = subprocess.run([executable], env=self.environment(), capture_output=True, text=True, timeout=PATIENCE)
