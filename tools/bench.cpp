@@ -1,6 +1,7 @@
 // lumora-bench: plays level 10 of each area and prints how fast and how large the game is. It draws in a window if
 // there is a display, and decodes and mixes its sounds without playing them. Given names of areas, it only plays
-// those.
+// those. With --check-pixels WIDTHxHEIGHT it plays the menus and those levels in a window of that size instead, draws
+// every frame a second time with each piece drawn on its own, and counts the pixels in which the two differ.
 #include "app/make_application.h"
 #include "engine/sdl/mixer.h"
 #include "shell/area_select.h"
@@ -145,30 +146,25 @@ void measureColdScenes() {
 }
 
 /// The yardstick of a frame: the room's floor alone, a picture as large as the window, as a scene that shows nothing
-/// else draws it.
-class OnePicture {
-public:
-    explicit OnePicture(FreshGame& fresh)
-        : screen_(fresh.screen), picture_(fresh.play.engine().assets().picture("QXPA_bg.png")) {}
-
-    Milliseconds draw() const {
-        const Point corner{canvasCentre.x - picture_->size.width / 2, canvasCentre.y - picture_->size.height / 2};
-        return timed([&] { screen_.drawFrame([&] { screen_.drawPicture(*picture_, Transform::of(corner), white); }); });
+/// else draws it, timed over a run of frames of its own, back to back.
+Samples timeOnePicture(FreshGame& fresh) {
+    constexpr int warmFrames = 30, timedFrames = 300;
+    Graphics& screen = fresh.screen;
+    const PicturePtr picture = fresh.play.engine().assets().picture("QXPA_bg.png");
+    const Point corner{canvasCentre.x - picture->size.width / 2, canvasCentre.y - picture->size.height / 2};
+    Samples draws;
+    for (int frame = 0; frame < warmFrames + timedFrames; ++frame) {
+        const Milliseconds draw =
+            timed([&] { screen.drawFrame([&] { screen.drawPicture(*picture, Transform::of(corner), white); }); });
+        if (frame >= warmFrames)
+            draws.push_back(draw);
     }
-
-private:
-    Graphics& screen_;
-    PicturePtr picture_;
-};
+    return draws;
+}
 
 /// Frames that a paced run plays, from the busiest stretch of the level, after drawing those before it.
 constexpr int pacedFrames = 360;
 constexpr std::size_t warmUpFrames = 60;
-
-/// One frame in this many of a measured level is followed by a few of the picture alone, the first of them not
-/// counted, so that the picture is measured as warm as in frames of its own.
-constexpr int picturePeriod = 30;
-constexpr int pictureBurst = 4;
 
 /// Where the `pacedFrames` frames that show the most things in all begin.
 std::size_t busiestStretch(const std::vector<std::size_t>& thingsShown) {
@@ -228,9 +224,9 @@ void measurePlay(const Area& area) {
         fresh.open(area, levelsPerArea);
         play.drawFrames(1);
 
-        // The picture is drawn now and then all through the level, so that whatever else the machine is doing weighs on
-        // both alike.
-        const OnePicture picture(fresh);
+        // The picture is timed in the same window just before and just after the level, so that whatever else the
+        // machine is doing weighs on both alike.
+        pictureDraws = timeOnePicture(fresh);
         std::vector<std::pair<std::size_t, Milliseconds>> drawsByThingsShown;
         AutomaticPlayer(play).playLevel([&] {
             updates.push_back(timed([&] { play.step(); }));
@@ -238,12 +234,8 @@ void measurePlay(const Area& area) {
             frames.push_back(updates.back() + draw);
             thingsShown.push_back(play.look().size());
             drawsByThingsShown.emplace_back(thingsShown.back(), draw);
-            if (play.frame() % picturePeriod == 0) {
-                picture.draw();
-                for (int i = 0; i < pictureBurst; ++i)
-                    pictureDraws.push_back(picture.draw());
-            }
         });
+        std::ranges::copy(timeOnePicture(fresh), std::back_inserter(pictureDraws));
 
         // The busy frames are the tenth that show the most.
         std::ranges::stable_sort(drawsByThingsShown, std::greater(), [](const auto& frame) { return frame.first; });
@@ -259,6 +251,120 @@ void measurePlay(const Area& area) {
                 percentile(frames, 0.999), processor);
 }
 
+/// Where the frames drawn as the game draws them and drawn piece by piece differ.
+struct Differences {
+    int frames = 0, framesDiffering = 0;
+    long long pixels = 0;
+    int largest = 0; ///< in any channel
+
+    void print(const char* name) const {
+        std::printf("  %-16s%8d%12d%12lld%10d\n", name, frames, framesDiffering, pixels, largest);
+    }
+};
+
+/// Draws each frame twice in one window of its own size: as the game draws it, and with every piece drawn in turn.
+class PixelCheck {
+public:
+    explicit PixelCheck(Size window)
+        : copy_(static_cast<std::size_t>(4 * window.width * window.height)),
+          fresh_(sdl::openWindow(*makeApplication(), window, copy_.data())) {}
+
+    HeadlessGame& play() { return fresh_.play; }
+    FreshGame& fresh() { return fresh_; }
+
+    /// A frame that is not drawn, then the check of that frame.
+    void step(Differences& tally) {
+        play().step();
+        check(tally);
+    }
+
+    void steps(int frames, Differences& tally) {
+        for (int frame = 0; frame < frames; ++frame)
+            step(tally);
+    }
+
+private:
+    void check(Differences& tally) {
+        play().engine().draw();
+        merged_ = copy_;
+        play().engine().drawUnmerged();
+        long long differing = 0;
+        for (std::size_t pixel = 0; pixel < copy_.size(); pixel += 4) {
+            int most = 0;
+            for (std::size_t channel = pixel; channel < pixel + 3; ++channel)
+                most = std::max(
+                    most, std::abs(std::to_integer<int>(copy_[channel]) - std::to_integer<int>(merged_[channel])));
+            differing += most > 0;
+            tally.largest = std::max(tally.largest, most);
+        }
+        ++tally.frames;
+        tally.framesDiffering += differing > 0;
+        tally.pixels += differing;
+    }
+
+    std::vector<std::byte> copy_, merged_;
+    FreshGame fresh_;
+};
+
+/// The loading screen, the main menu, area selection and level selection.
+Differences checkMenus(PixelCheck& check) {
+    Differences tally;
+    HeadlessGame& play = check.play();
+    check.steps(560, tally); // the loading screen, until its buttons show
+    play.tap({674, 136});
+    check.steps(240, tally); // the main menu arriving
+    check.fresh().open(LevelScreen::createScene());
+    check.steps(180, tally);
+    game.LevelTypeSelect = poolArea.number;
+    check.fresh().open(SubLevelScreen::createScene());
+    check.steps(180, tally);
+    return tally;
+}
+
+/// Level 10, paused for a while early on and with its shop opened later, to its result and a while after.
+Differences checkLevel(PixelCheck& check, const Area& area) {
+    Differences tally;
+    HeadlessGame& play = check.play();
+    check.fresh().open(area, levelsPerArea);
+    int frame = 0;
+    AutomaticPlayer(play).playLevel([&] {
+        if (frame == 600)
+            play.tap({50, 710}); // pause
+        else if (frame == 720)
+            play.tap({791, 476}); // and play on
+        else if (frame == 1500)
+            play.tap({50, 570}); // the shop
+        else if (frame == 1680)
+            play.tap({776, 545}); // closed again
+        ++frame;
+        check.step(tally);
+    });
+    check.steps(240, tally);
+    return tally;
+}
+
+int checkPixels(std::string_view size, const std::vector<std::string_view>& only) {
+    int width = 0, height = 0;
+    if (std::sscanf(std::string(size).c_str(), "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
+        throw std::runtime_error("usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]");
+    PixelCheck check({static_cast<float>(width), static_cast<float>(height)});
+    std::printf("%d x %d            frames   differing      pixels   largest\n", width, height);
+    Differences all;
+    const auto add = [&](const char* name, const Differences& tally) {
+        tally.print(name);
+        all.frames += tally.frames;
+        all.framesDiffering += tally.framesDiffering;
+        all.pixels += tally.pixels;
+        all.largest = std::max(all.largest, tally.largest);
+    };
+    add("menus", checkMenus(check));
+    for (const Area& area : areas) {
+        if (only.empty() || std::ranges::find(only, areaNames[area.number - 1]) != only.end())
+            add(areaNames[area.number - 1], checkLevel(check, area));
+    }
+    return all.pixels == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 } // namespace
 } // namespace lumora
 
@@ -266,6 +372,11 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::vector<std::string_view> only(argv + 1, argv + argc);
     try {
+        if (!only.empty() && only.front() == "--check-pixels") {
+            if (only.size() < 2)
+                throw std::runtime_error("usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]");
+            return lumora::checkPixels(only[1], {only.begin() + 2, only.end()});
+        }
         if (only.empty()) {
             lumora::measureStartAndMemory();
             lumora::measureColdScenes();
