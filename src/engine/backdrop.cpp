@@ -77,10 +77,22 @@ private:
 void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
     if (cannotMerge_)
         return paint(graphics);
+    // The picture as the last frame left it goes first, to be shaded while this frame is worked out. Where it is drawn
+    // again, it is shown again there.
+    const bool early = showsPicture() && graphics.surfaceSize() == surface_;
+    if (early)
+        drawPicture(graphics);
     record(graphics, paint);
     followLastFrame();
-    if (const std::vector<int> redrawn = tilesToRedraw(); !redrawn.empty())
+    const std::vector<int> redrawn = tilesToRedraw();
+    if (!redrawn.empty())
         remerge(graphics, redrawn);
+    if (!early && showsPicture())
+        drawPicture(graphics);
+    else if (early && !showsPicture())
+        graphics.clear();
+    else if (early && !redrawn.empty())
+        drawPictureOn(graphics, redrawn);
     drawPieces(graphics);
     std::swap(frame_, last_);
     std::swap(onTile_, lastOnTile_);
@@ -167,13 +179,28 @@ std::vector<int> Backdrop::tilesToRedraw() {
     return redrawn;
 }
 
+bool Backdrop::showsPicture() const {
+    return picture_ && std::ranges::any_of(held_, [](int held) { return held > 0; });
+}
+
+void Backdrop::drawPicture(Graphics& graphics) const {
+    const auto [width, height] = picture_->size;
+    graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height), white);
+}
+
+void Backdrop::drawPictureOn(Graphics& graphics, const std::vector<int>& redrawn) {
+    for (std::size_t t = 0; t < redrawn.size(); ++t)
+        marks_[t] = redrawn[t] >= 0 ? Mark::Draw : Mark::Skip;
+    forEachRect(0, 0, columns_ - 1, rows_ - 1, [&](const Rect& pixels) {
+        graphics.setClip(pixels);
+        drawPicture(graphics);
+    });
+    graphics.setClip(std::nullopt);
+    std::ranges::fill(marks_, Mark::Free);
+}
+
 void Backdrop::drawPieces(Graphics& graphics) {
-    const bool shows = picture_ && std::ranges::any_of(held_, [](int held) { return held > 0; });
-    if (shows) {
-        const auto [width, height] = picture_->size;
-        graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height),
-                             white);
-    }
+    const bool shows = showsPicture();
     for (std::size_t i = 0; i < count_; ++i) {
         const Piece& piece = frame_[i];
         if (shows) {

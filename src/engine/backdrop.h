@@ -51,7 +51,13 @@ private:
     /// For each tile, how many of its pieces the picture is to show once drawn again there, or -1 where it stands as
     /// it is; empty if it is not to be drawn at all.
     std::vector<int> tilesToRedraw();
-    /// The picture, then every piece on the tiles where the picture does not show it.
+    /// Whether the picture shows any piece anywhere.
+    bool showsPicture() const;
+    /// The whole picture, opaque over the surface.
+    void drawPicture(Graphics& graphics) const;
+    /// The picture on the tiles given a number of pieces to show, -1 on the others.
+    void drawPictureOn(Graphics& graphics, const std::vector<int>& redrawn);
+    /// Every piece on the tiles where the picture does not show it.
     void drawPieces(Graphics& graphics);
     void layTiles(Size surface);
     void findTiles(Piece& piece, std::size_t index);
