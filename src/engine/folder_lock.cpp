@@ -13,12 +13,6 @@
 namespace lumora {
 namespace {
 
-/// A descriptor that outlives the RegularFile that checked it.
-int opened(const std::filesystem::path& file, int flags) {
-    const RegularFile lock(file, flags);
-    return fcntl(lock.descriptor(), F_DUPFD_CLOEXEC, 0);
-}
-
 /// The player's own lock file at mode 000 would otherwise keep every copy from taking the lock.
 bool restoredOwnersAccess(const std::filesystem::path& file) {
     struct stat status {};
@@ -32,7 +26,7 @@ int openLock(const std::filesystem::path& file) {
     for (const int flags : {O_RDWR | O_CREAT, O_RDONLY}) { // a folder that cannot be written may still hold the file
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
-                return opened(file, flags);
+                return RegularFile(file, flags).release();
             } catch (const FileRefused& refusal) {
                 if (reason.empty())
                     reason = refusal.what();

@@ -35,7 +35,8 @@ RegularFile::RegularFile(const std::filesystem::path& file, int flags) {
 }
 
 RegularFile::~RegularFile() {
-    close(descriptor_);
+    if (descriptor_ >= 0)
+        close(descriptor_);
 }
 
 void RegularFile::write(std::string_view bytes) {

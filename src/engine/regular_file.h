@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace lumora {
 
@@ -25,6 +26,9 @@ public:
     ~RegularFile();
 
     int descriptor() const { return descriptor_; }
+
+    /// Hands the open descriptor over to the caller, who closes it.
+    int release() { return std::exchange(descriptor_, -1); }
 
     /// Writes all of it, or throws the reason.
     void write(std::string_view bytes);

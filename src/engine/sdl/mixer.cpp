@@ -5,7 +5,6 @@
 
 #include <SDL_mixer.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +17,11 @@ namespace {
 
 /// The mixer would open a file by its name, and wait for good in a FIFO. The stream closes the file with it.
 SDL_RWops* openedSound(const std::filesystem::path& file) {
-    const RegularFile sound(file, O_RDONLY);
-    const int descriptor = dup(sound.descriptor());
-    std::FILE* stream = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
-    if (!stream) {
-        if (descriptor >= 0)
-            close(descriptor);
+    RegularFile sound(file, O_RDONLY);
+    std::FILE* stream = fdopen(sound.descriptor(), "rb");
+    if (!stream)
         throw std::runtime_error("cannot open " + file.string());
-    }
+    sound.release();
     SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
     if (!source)
         std::fclose(stream);
