@@ -30,6 +30,13 @@ using Samples = std::vector<Milliseconds>;
 
 constexpr std::array areaNames{"pool", "snack bar", "clinic", "mall", "cafe"};
 
+constexpr const char* checkUsage = "usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]";
+
+/// Every area where none are named.
+bool isChosen(const Area& area, const std::vector<std::string_view>& only) {
+    return only.empty() || std::ranges::find(only, areaNames[area.number - 1]) != only.end();
+}
+
 template <class Work>
 Milliseconds timed(Work work) {
     const auto began = std::chrono::steady_clock::now();
@@ -346,7 +353,7 @@ Differences checkLevel(PixelCheck& check, const Area& area) {
 int checkPixels(std::string_view size, const std::vector<std::string_view>& only) {
     int width = 0, height = 0;
     if (std::sscanf(std::string(size).c_str(), "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
-        throw std::runtime_error("usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]");
+        throw std::runtime_error(checkUsage);
     PixelCheck check({static_cast<float>(width), static_cast<float>(height)});
     std::printf("%d x %d            frames   differing      pixels   largest\n", width, height);
     Differences all;
@@ -359,7 +366,7 @@ int checkPixels(std::string_view size, const std::vector<std::string_view>& only
     };
     add("menus", checkMenus(check));
     for (const Area& area : areas) {
-        if (only.empty() || std::ranges::find(only, areaNames[area.number - 1]) != only.end())
+        if (isChosen(area, only))
             add(areaNames[area.number - 1], checkLevel(check, area));
     }
     return all.pixels == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
@@ -374,7 +381,7 @@ int main(int argc, char** argv) {
     try {
         if (!only.empty() && only.front() == "--check-pixels") {
             if (only.size() < 2)
-                throw std::runtime_error("usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]");
+                throw std::runtime_error(lumora::checkUsage);
             return lumora::checkPixels(only[1], {only.begin() + 2, only.end()});
         }
         if (only.empty()) {
@@ -384,7 +391,7 @@ int main(int argc, char** argv) {
         std::printf("Level 10      busy frame  one picture    ratio    mean update   99.9th frame  CPU at 60 fps\n"
                     "  (target)                            at most 1.5  at most 0.05      under 8        falling\n");
         for (const lumora::Area& area : lumora::areas) {
-            if (only.empty() || std::ranges::find(only, lumora::areaNames[area.number - 1]) != only.end())
+            if (lumora::isChosen(area, only))
                 lumora::measurePlay(area);
         }
         return EXIT_SUCCESS;

@@ -266,7 +266,21 @@ class Merging : public testing::WithParamInterface<Surface>, public EngineTest {
 protected:
     Merging()
         : EngineTest(GetParam().quality, std::make_unique<SoundOutput>(),
-                     {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}) {}
+                     {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}) {
+        writePicture("backdrop.tga", 1024, 768, blue);
+        scene.add<Sprite>(canvasCentre, "backdrop.tga");
+    }
+
+    /// A picture whose top and bottom edges run through the centres of rows of pixels, which a renderer may take to
+    /// either side.
+    void addTray() {
+        writePicture("tray.tga", 120, 40, [](int x, int y) {
+            return y < 4 || y >= 36 ? Color{40, 20, 0} : Color{static_cast<Uint8>(2 * x), 200, 90};
+        });
+        const int width = GetParam().width, height = GetParam().height;
+        layBetweenCentres(scene.add<Sprite>({}, "tray.tga"), {120, 40}, width * 700 / 1024, height * 127 / 768,
+                          width * 820 / 1024, height * 167 / 768);
+    }
 
     testing::AssertionResult drawsAsEachPieceInTurn() {
         host.draw();
@@ -306,8 +320,6 @@ protected:
 };
 
 TEST_P(Merging, EveryFrameHasThePixelsOfDrawingEachPieceInTurnWhateverMovesUnderWhatKeepsStill) {
-    writePicture("backdrop.tga", 1024, 768, blue);
-    scene.add<Sprite>(canvasCentre, "backdrop.tga");
     writePicture("floor.tga", 300, 200, [](int x, int y) {
         return Color{255, static_cast<Uint8>(x), static_cast<Uint8>(y)};
     });
@@ -315,17 +327,13 @@ TEST_P(Merging, EveryFrameHasThePixelsOfDrawingEachPieceInTurnWhateverMovesUnder
     writePicture("pane.tga", 300, 150, [](int x, int y) {
         return x < 100 ? Color{0, 255, 0} : Color{static_cast<Uint8>(x), 255, static_cast<Uint8>(y), 128};
     });
-    writePicture("tray.tga", 120, 40, [](int x, int y) {
-        return y < 4 || y >= 36 ? Color{40, 20, 0} : Color{static_cast<Uint8>(2 * x), 200, 90};
-    });
     Sprite& floor = scene.add<Sprite>({300, 300}, "floor.tga");
     Sprite& figure = scene.add<Sprite>({300, 300}, "figure.tga");
     Sprite& pane = scene.add<Sprite>({420, 320}, "pane.tga");
-    // Its top and bottom edges run through the centres of rows of pixels, which a renderer may take to either side.
+    // Its edges too run through the centres of pixels.
     const int width = GetParam().width, height = GetParam().height;
     layBetweenCentres(pane, {300, 150}, width * 270 / 1024, height * 245 / 768, width * 570 / 1024, height * 395 / 768);
-    layBetweenCentres(scene.add<Sprite>({}, "tray.tga"), {120, 40}, width * 700 / 1024, height * 127 / 768,
-                      width * 820 / 1024, height * 167 / 768);
+    addTray();
     const struct {
         const char* move;
         int frames;
@@ -369,14 +377,8 @@ TEST_P(Merging, EveryFrameHasThePixelsOfDrawingEachPieceInTurnWhateverMovesUnder
 }
 
 TEST_P(Merging, AScreenshotHasThePixelsOfTheWindow) {
-    writePicture("backdrop.tga", 1024, 768, blue);
-    scene.add<Sprite>(canvasCentre, "backdrop.tga");
-    writePicture("tray.tga", 120, 40, [](int x, int y) {
-        return y < 4 || y >= 36 ? Color{40, 20, 0} : Color{static_cast<Uint8>(2 * x), 200, 90};
-    });
+    addTray();
     const int width = GetParam().width, height = GetParam().height;
-    layBetweenCentres(scene.add<Sprite>({}, "tray.tga"), {120, 40}, width * 700 / 1024, height * 127 / 768,
-                      width * 820 / 1024, height * 167 / 768);
     host.draw();
     host.saveScreenshot(data.path() / "shot.png", {static_cast<float>(width), static_cast<float>(height)},
                         Packing::Quick);
