@@ -84,9 +84,9 @@ Json describe(const Seen& seen) {
 
 Json describe(const Event& event) {
     static const std::map<EventType, const char*> types{
-        {EventType::Sound, "sound"},     {EventType::Loop, "loop"}, {EventType::Music, "music"},
-        {EventType::Stop, "stop"},       {EventType::Ad, "ad"},     {EventType::Log, "log"},
-        {EventType::Missing, "missing"},
+        {EventType::Sound, "sound"},     {EventType::Loop, "loop"},     {EventType::Music, "music"},
+        {EventType::Stop, "stop"},       {EventType::Ad, "ad"},         {EventType::Log, "log"},
+        {EventType::Missing, "missing"}, {EventType::Notice, "notice"},
     };
     return {{"frame", event.frame}, {"type", types.at(event.type)}, {"name", event.name}};
 }

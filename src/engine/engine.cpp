@@ -56,7 +56,7 @@ void runOnMainThread(std::function<void()> task) {
 Engine::Engine(const World& world)
     : graphics_(world.graphics), journal_(world.journal), writableDirectory_(absolute(world.writableDirectory)),
       assets_(world.assetDirectory, graphics_, journal_), audio_(world.soundOutput, assets_, journal_),
-      settings_(writableDirectory_, journal_, {.whyNotSaved = world.whyNotSaved}), random_(world.seed) {
+      settings_(writableDirectory_, journal_, {.folderLock = world.folderLock}), random_(world.seed) {
     assert(!current);
     current = this;
 }

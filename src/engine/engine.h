@@ -28,7 +28,7 @@ public:
         std::filesystem::path assetDirectory;
         std::filesystem::path writableDirectory;
         std::uint32_t seed;
-        std::string whyNotSaved; ///< if not empty, nothing is written in this run, for this reason
+        FolderLock* folderLock; ///< what keeps other copies off the writable directory, if anything
     };
 
     /// Only one engine exists at a time.

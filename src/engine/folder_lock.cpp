@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -40,28 +41,62 @@ int openLock(const std::filesystem::path& file) {
 
 } // namespace
 
-FolderLock::FolderLock(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+FolderLock::FolderLock(const std::filesystem::path& folder) : folder_(folder) {
     try {
-        descriptor_ = openLock(folder / "lock");
+        take();
+    } catch (const AlreadyRunning&) {
+        throw;
     } catch (const std::exception& error) {
         whyNotSaved_ = error.what();
-        return;
     }
-    if (flock(descriptor_, LOCK_EX | LOCK_NB) == 0)
-        return;
-    const int refusal = errno;
-    close(descriptor_);
-    descriptor_ = -1;
-    if (refusal == EWOULDBLOCK)
-        throw AlreadyRunning("the game is already running on " + folder.string());
-    whyNotSaved_ = (folder / "lock").string() + " cannot be locked: " + std::strerror(refusal);
 }
 
 FolderLock::~FolderLock() {
     if (descriptor_ >= 0)
         close(descriptor_);
+}
+
+const std::string& FolderLock::confirm(Journal& journal) {
+    if (descriptor_ < 0)
+        return whyNotSaved_;
+    const std::filesystem::path file = folder_ / "lock";
+    struct stat held {
+    }, named{};
+    if (fstat(descriptor_, &held) == 0 && stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return whyNotSaved_;
+
+    std::error_code error;
+    const std::string happened = !std::filesystem::exists(folder_, error) ? folder_.string() + " was removed"
+                                 : std::filesystem::exists(file, error)
+                                     ? file.string() + " was replaced by another file"
+                                     : file.string() + " was renamed or removed";
+    close(std::exchange(descriptor_, -1));
+    try {
+        take();
+        journal.log(happened + " while the game ran; the game locks the folder again.");
+    } catch (const AlreadyRunning&) {
+        whyNotSaved_ = happened + " while the game ran, and another copy of the game has taken the folder since";
+    } catch (const std::exception& error) {
+        whyNotSaved_ = happened + " while the game ran, and " + error.what();
+    }
+    return whyNotSaved_;
+}
+
+/// Throws AlreadyRunning where another copy holds the folder, and the reason where the lock cannot be taken at all.
+void FolderLock::take() {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    const int descriptor = openLock(folder_ / "lock");
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        descriptor_ = descriptor;
+        return;
+    }
+    const int refusal = errno;
+    close(descriptor);
+    if (refusal == EWOULDBLOCK)
+        throw AlreadyRunning("the game is already running on " + folder_.string());
+    throw std::runtime_error((folder_ / "lock").string() + " cannot be locked: " + std::strerror(refusal));
 }
 
 } // namespace lumora

@@ -3,6 +3,8 @@
 // dies leaves none behind.
 #pragma once
 
+#include "engine/journal.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,7 +30,16 @@ public:
     /// save: the reason why. Empty while the lock is held.
     const std::string& whyNotSaved() const { return whyNotSaved_; }
 
+    /// Made before each write. The lock holds only while its file is still under its name: where the file was renamed,
+    /// replaced or removed, or the folder with it, a copy started since would have taken a lock of its own. This one
+    /// then takes the lock again, and logs what happened, or, where another copy has it, gives the folder up for the
+    /// rest of the run. Returns whyNotSaved().
+    const std::string& confirm(Journal& journal);
+
 private:
+    void take();
+
+    std::filesystem::path folder_;
     int descriptor_ = -1;
     std::string whyNotSaved_;
 };

@@ -6,7 +6,8 @@
 
 namespace lumora {
 
-enum class EventType { Sound, Loop, Music, Stop, Ad, Log, Missing };
+/// Notice is a message for the player, which the host shows where it can.
+enum class EventType { Sound, Loop, Music, Stop, Ad, Log, Missing, Notice };
 
 class Journal {
 public:

@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include "engine/folder_lock.h"
 #include "engine/regular_file.h"
 #include "engine/text.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -56,14 +58,20 @@ fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
 
-bool holdsBytes(const fs::path& file) {
+/// Whether the file is longer than `header`: a log or journal whose header alone was written holds no changes.
+bool holdsMoreThan(const fs::path& file, std::uintmax_t header) {
     std::error_code error;
-    return fs::is_regular_file(file, error) && fs::file_size(file, error) != 0;
+    return fs::is_regular_file(file, error) && fs::file_size(file, error) > header;
 }
 
-/// Whether a journal beside the file holds changes that the file alone lacks.
-bool journalHoldsChanges(const fs::path& file) {
-    return holdsBytes(beside(file, "-wal")) || holdsBytes(beside(file, "-journal"));
+/// A write-ahead log of its 32-byte header alone holds no changes. A reader that may not write the -shm file finds no
+/// frames in it to agree on with that file, and so tries again and again for ten seconds before it gives up.
+bool logHoldsChanges(const fs::path& file) {
+    return holdsMoreThan(beside(file, "-wal"), 32);
+}
+
+bool rollbackJournalHoldsChanges(const fs::path& file) {
+    return holdsMoreThan(beside(file, "-journal"), 0);
 }
 
 /// SQLite would wait for good in a FIFO under any of these names.
@@ -119,7 +127,8 @@ public:
         if (access != Access::Write)
             return;
         // Sharing the file with other readers takes room on the disk. Where there is none we keep it to ourselves, so
-        // that the progress in it can still be read.
+        // that the progress in it can still be read. This first read is also where SQLite rolls back a transaction
+        // that a killed writer left in a rollback journal.
         const int shared = sqlite3_exec(connection_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
         if (shared == SQLITE_IOERR || shared == SQLITE_FULL) {
             connect(file, access);
@@ -127,24 +136,12 @@ public:
         }
     }
 
-    /// Writes nothing, so that a damaged file stays as it was found. Keys are taken with their length, so that one
-    /// with a NUL inside is not mistaken for the key before the NUL.
+    /// Writes nothing, so that a damaged file stays as it was found.
     Values readAll() {
         const Statement verdict = prepare("PRAGMA quick_check");
         if (!step(verdict) || textOf(verdict) != "ok")
             throw Damaged("it fails its integrity check");
-
-        Values values;
-        if (!step(prepare("SELECT 1 FROM sqlite_master WHERE name = 'settings'")))
-            return values;
-        for (const Statement rows = prepare("SELECT key, value FROM settings"); step(rows);) {
-            const int type = sqlite3_column_type(rows.get(), 1);
-            if (sqlite3_column_type(rows.get(), 0) == SQLITE_NULL || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
-                continue;
-            const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
-            values[textOf(rows)] = static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
-        }
-        return values;
+        return rows();
     }
 
     /// With a write-ahead log a commit survives a killed process without waiting for the disk.
@@ -155,12 +152,19 @@ public:
                 "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
     }
 
-    void write(const std::set<std::string>& keys, const Values& values) {
+    /// Writes the keys, unless the file no longer holds what the game knew of it: then another program changed it,
+    /// and what it holds now is returned, with nothing written.
+    template <class Keys>
+    std::optional<Values> write(const Keys& keys, const Values& values, const Values& known) {
         execute("BEGIN IMMEDIATE");
         try {
+            if (Values now = rows(); now != known) {
+                execute("ROLLBACK");
+                return now;
+            }
             const Statement store =
                 prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT DO UPDATE SET value = ?2");
-            for (const std::string& key : keys) {
+            for (const auto& [key, isPlayers] : keys) {
                 sqlite3_bind_text(store.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
                 sqlite3_bind_int(store.get(), 2, values.at(key));
                 step(store);
@@ -171,6 +175,11 @@ public:
             sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        // Copies the log into the file and empties it, so that a kill from here on, and a file put in place of this
+        // one, find nothing in it to replay. Where another program reads the file at that moment, the next write
+        // tries again.
+        sqlite3_exec(connection_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        return std::nullopt;
     }
 
     /// The last connection to close would otherwise copy the log into the file and remove the log and the -shm by
@@ -195,6 +204,21 @@ private:
             sqlite3_busy_timeout(handle, lockPatience);
         else
             sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+
+    /// Keys are taken with their length, so that one with a NUL inside is not mistaken for the key before the NUL.
+    Values rows() {
+        Values values;
+        if (!step(prepare("SELECT 1 FROM sqlite_master WHERE name = 'settings'")))
+            return values;
+        for (const Statement rows = prepare("SELECT key, value FROM settings"); step(rows);) {
+            const int type = sqlite3_column_type(rows.get(), 1);
+            if (sqlite3_column_type(rows.get(), 0) == SQLITE_NULL || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
+                continue;
+            const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
+            values[textOf(rows)] = static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+        }
+        return values;
     }
 
     int check(int result) const {
@@ -233,105 +257,128 @@ private:
 };
 
 Settings::Settings(const fs::path& directory, Journal& journal, Options options)
-    : journal_(journal), file_(directory / "settings.db"), options_(std::move(options)) {
-    if (!options_.whyNotSaved.empty()) {
+    : journal_(journal), file_(directory / "settings.db"), target_(file_), options_(std::move(options)) {
+    if (options_.folderLock && isSaving())
+        options_.whyNotSaved = options_.folderLock->whyNotSaved();
+    if (!isSaving()) {
         journal_.log("Progress will not be saved in this run, because " + options_.whyNotSaved + ".");
         failing_ = true;
     }
-    if (attempt())
+    if (!readIfNeeded())
         waitingSince_ = Clock::now();
 }
 
 Settings::~Settings() {
     flush();
-    if (database_ && identityOf(file_) != read_)
-        letGoOfReplacedFile();
 }
 
 bool Settings::isWaitingForFile() {
     if (!waitingSince_)
         return false;
-    if (attempt()) {
+    if (!readIfNeeded()) {
         if (Clock::now() - *waitingSince_ < std::chrono::duration<Seconds>(options_.lockPatience))
             return true;
         stopSaving(file_.string() + " was held locked by another program for longer than the game waits for it");
+        journal_.record(EventType::Notice, "Your progress in " + file_.string() +
+                                               " is held by another program, so this game will not be saved.");
     }
     waitingSince_.reset();
     return false;
 }
 
-/// Connects, and logs why that fails. Returns true, having logged nothing, where the file could not be read because
-/// another program holds a lock on it.
-bool Settings::attempt() {
-    const std::string place = file_.string();
-    try {
-        connect();
-    } catch (const Locked& lock) {
-        if (!isRead_)
-            return true;
-        complain("Progress cannot be saved for now, because " + place + " is locked: " + lock.what());
-    } catch (const Unwritable& refusal) {
-        complain("Progress will not be saved while " + place + " cannot be written: " + refusal.what());
-    } catch (const std::exception& refusal) {
-        if (isRead_)
-            complain(std::string("Progress cannot be saved for now: ") + refusal.what());
-        else
-            complain("Progress will not be saved, because " + place + " cannot be used: " + refusal.what());
+int Settings::integer(std::string_view key) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? 0 : found->second;
+}
+
+void Settings::setDefault(const std::string& key, int value) {
+    catchUp();
+    if (integer(key) == 0)
+        change(key, value, false);
+}
+
+void Settings::change(const std::string& key, int value, bool isPlayers) {
+    if (waitingSince_)
+        stopSaving(file_.string() + " was still held locked by another program when play began");
+    catchUp();
+    values_[key] = value;
+    unsaved_[key] |= isPlayers;
+}
+
+void Settings::catchUp() {
+    if (!isSaving())
+        return;
+    if (isRead_ && identityOf(file_) != read_) {
+        isRead_ = false;
+        happened_ = identityOf(file_) ? "was replaced by another file" : "was removed";
     }
-    return false;
+    if (!readIfNeeded())
+        complain(file_.string() + " " + happened_ + " while the game ran, and another program holds it locked; " +
+                 "the game takes it up as soon as it can be read.");
 }
 
-/// Reads the file, unless that has been done, and makes it ready for writing, unless nothing is written in this run.
-/// Throws the reason if it cannot be written, though it may have been read all the same.
-void Settings::connect() {
-    if (!isRead_)
-        read();
-    if (options_.whyNotSaved.empty() && !database_)
-        openToWrite();
-}
-
-/// A damaged file is set aside before anything has opened it for writing, so that it stays as it was found.
-void Settings::read() {
-    const std::optional<Identity> before = identityOf(file_);
-    Values stored;
+/// Reads what the path names, unless that has been done. Returns false, having logged nothing, while another program
+/// holds a lock that keeps it from being read. A damaged file is set aside before anything has opened it for writing,
+/// so that it stays as it was found.
+bool Settings::readIfNeeded() {
+    if (isRead_)
+        return true;
     try {
-        stored = examine();
+        const std::optional<Identity> before = identityOf(file_);
+        std::error_code unresolved;
+        target_ = fs::weakly_canonical(fs::absolute(file_), unresolved);
+        if (unresolved)
+            target_ = file_;
+        const Values stored = examine();
+        if (identityOf(file_) != before)
+            return false; // another file was put in place while this one was read: it is read next time
+        read_ = before;
+        take(stored);
     } catch (const Damaged& damage) {
         setAside(damage.what());
+        read_.reset();
         take({});
-        return;
+    } catch (const Locked&) {
+        return false;
+    } catch (const std::exception& refusal) {
+        complain("Progress will not be saved, because " + file_.string() + " cannot be used: " + refusal.what());
     }
-    if (identityOf(file_) != before)
-        throw Locked("another file was put in its place while it was read");
-    read_ = before;
-    take(stored);
+    return true;
 }
 
 /// SQLite empties a file with no pages of the log beside it, and so loses what the log holds: such a pair is damaged.
-/// A file that keeps a log, with none beside it, is whole by itself, and read as it is. Otherwise SQLite reads it
-/// without changing anything where the -shm file allows, else making or mending only that, and else from the file
-/// alone, which is right only while no journal beside it holds changes.
+/// A file that keeps a log, with none beside it, is whole by itself, and read as it is. A rollback journal that holds
+/// changes is rolled back as SQLite does it, where the file can be written. Otherwise SQLite reads it without changing
+/// anything where the -shm file allows, else making or mending only that, and else from the file alone, which is
+/// right only while no journal beside it holds changes.
 Settings::Values Settings::examine() {
-    requireRegularFiles(file_);
-    const std::string header = headerOf(file_);
-    const bool logHoldsChanges = holdsBytes(beside(file_, "-wal"));
+    requireRegularFiles(target_);
+    const std::string header = headerOf(target_);
+    const bool logHasChanges = logHoldsChanges(target_);
     if (!header.starts_with(sqliteHeader)) {
         if (!header.empty())
             throw Damaged("it is not an SQLite file");
-        if (logHoldsChanges)
+        if (logHasChanges)
             throw Damaged("it is empty, beside a -wal file that holds changes");
         return {};
     }
-    if (header.size() > versionByte && header[versionByte] == 2 && !logHoldsChanges)
-        return Database(file_, Access::FileAlone).readAll();
+    const bool keepsLog = header.size() > versionByte && header[versionByte] == 2;
+    if (keepsLog && !logHasChanges)
+        return Database(target_, Access::FileAlone).readAll();
     std::vector<Access> ways{Access::Read};
-    if (fs::exists(beside(file_, "-shm")))
+    if (fs::exists(beside(target_, "-shm")))
         ways.insert(ways.begin(), Access::Untouched);
-    if (!journalHoldsChanges(file_))
+    const bool journalHasChanges = rollbackJournalHoldsChanges(target_);
+    if (!keepsLog && journalHasChanges)
+        ways.insert(ways.begin(), Access::Write);
+    if (!logHasChanges && !journalHasChanges)
         ways.push_back(Access::FileAlone);
     for (std::size_t way = 0;; ++way) {
         try {
-            return Database(file_, ways[way]).readAll();
+            Database database(target_, ways[way]);
+            const Values values = database.readAll();
+            database.closeWithoutCheckpoint();
+            return values;
         } catch (const Damaged&) {
             throw;
         } catch (const Locked&) {
@@ -343,45 +390,93 @@ Settings::Values Settings::examine() {
     }
 }
 
-/// Notes which file, log and -shm are this connection's own, so that it can tell when the path names another.
-void Settings::openToWrite() {
-    fs::create_directories(file_.parent_path());
-    requireRegularFiles(file_);
-    auto database = std::make_unique<Database>(file_, Access::Write);
-    database->prepareToWrite();
-    const std::optional<Identity> opened = identityOf(file_);
-    if (read_ && opened != read_) {
-        database->closeWithoutCheckpoint(); // the next flush takes up the file that is there now
-        return;
-    }
-    read_ = opened;
-    ownWal_ = identityOf(beside(file_, "-wal"));
-    ownShm_ = identityOf(beside(file_, "-shm"));
-    database_ = std::move(database);
-}
-
-/// What the file holds is what the game plays with. A file that holds nothing loses nothing when what was set in this
-/// run is written into it, but one that holds progress must not be written over with values set without reading it.
+/// What the file holds is what the game plays with. A file that holds nothing loses nothing when what the game holds
+/// is written into it. Otherwise the changes not yet saved are dropped, since they were made without this file.
 void Settings::take(const Values& stored) {
     isRead_ = true;
+    stored_ = stored;
+    std::ptrdiff_t dropped = 0;
     if (stored.empty()) {
         for (const auto& [key, value] : values_)
-            unsaved_.insert(key);
-    } else if (!unsaved_.empty()) {
-        stopSaving(file_.string() + " could be read only after the game had set values without it");
+            unsaved_.try_emplace(key, false);
     } else {
+        dropped = std::ranges::count_if(unsaved_, [](const auto& change) { return change.second; });
+        unsaved_.clear();
         values_ = stored;
     }
+    if (happened_.empty())
+        return;
+    journal_.log(file_.string() + " " + happened_ + " while the game ran; the game goes on with " +
+                 (stored.empty() ? "what it holds, in a new file" : "what the new one holds") +
+                 (dropped ? formatted(", and drops %td changes that were not saved", dropped) : "") + ".");
+    happened_.clear();
+}
+
+void Settings::flush() {
+    if (!isSaving() || unsaved_.empty())
+        return;
+    catchUp();
+    if (unsaved_.empty() || !isRead_)
+        return;
+    if (options_.folderLock) {
+        if (const std::string lost = options_.folderLock->confirm(journal_); !lost.empty())
+            return stopSaving(lost);
+    }
+    try {
+        write();
+        failing_ = false;
+    } catch (const Locked& lock) {
+        complain("Progress cannot be saved for now, because " + file_.string() + " is locked: " + lock.what());
+    } catch (const Unwritable& refusal) {
+        complain("Progress will not be saved while " + file_.string() + " cannot be written: " + refusal.what());
+    } catch (const std::exception& error) {
+        complain(std::string("Progress cannot be saved for now: ") + error.what());
+    }
+}
+
+/// Each write opens the file afresh and lets it go after, so that it meets the file that the path names now.
+void Settings::write() {
+    fs::create_directories(target_.parent_path());
+    requireRegularFiles(target_);
+    const std::optional<Identity> before = identityOf(file_);
+    // The file there after the write is the one that was written, unless another was put in its place meanwhile.
+    const auto isStillTheSame = [&] {
+        const std::optional<Identity> after = identityOf(file_);
+        return !before || (after && after->isSameFile(*before));
+    };
+    std::optional<Values> changed;
+    try {
+        Database database(target_, Access::Write);
+        database.prepareToWrite();
+        changed = database.write(unsaved_, values_, stored_);
+        if (!isStillTheSame()) {
+            // Its log and -shm are not ours to remove. The next change takes it up.
+            database.closeWithoutCheckpoint();
+            return;
+        }
+    } catch (...) {
+        if (isStillTheSame())
+            read_ = identityOf(file_);
+        throw;
+    }
+    read_ = identityOf(file_);
+    if (changed) {
+        happened_ = "was changed by another program";
+        return take(*changed);
+    }
+    for (const auto& [key, isPlayers] : unsaved_)
+        stored_[key] = values_.at(key);
+    unsaved_.clear();
 }
 
 void Settings::setAside(const std::string& reason) {
-    std::string kept = file_.string() + ".damaged";
+    std::string kept = target_.string() + ".damaged";
     for (int copy = 2; fs::exists(kept) || fs::exists(kept + "-wal"); ++copy)
-        kept = file_.string() + ".damaged-" + std::to_string(copy);
+        kept = target_.string() + ".damaged-" + std::to_string(copy);
     std::vector<std::string> moved;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        if (std::error_code error; fs::exists(beside(file_, suffix), error)) {
-            fs::rename(beside(file_, suffix), kept + suffix);
+        if (std::error_code error; fs::exists(beside(target_, suffix), error)) {
+            fs::rename(beside(target_, suffix), kept + suffix);
             moved.push_back(kept + suffix);
         }
     }
@@ -392,42 +487,9 @@ void Settings::setAside(const std::string& reason) {
                  "); it was set aside as it was, in " + list + ".");
 }
 
-void Settings::catchUp() {
-    if (!isRead_ || identityOf(file_) == read_)
-        return;
-    const std::size_t dropped = unsaved_.size();
-    letGoOfReplacedFile();
-    unsaved_.clear();
-    journal_.log(file_.string() + " was replaced by another file while the game ran; the game goes on with what the " +
-                 "new one holds" + (dropped ? formatted(", and drops %zu changes made to the old one", dropped) : "") +
-                 ".");
-    attempt();
-}
-
-/// Looks which -wal and -shm files are still this connection's own while it holds them open, so that none of the same
-/// number that came after them can be mistaken for them.
-void Settings::letGoOfReplacedFile() {
-    std::vector<std::string> own;
-    for (const auto& [suffix, identity] : {std::pair{"-wal", ownWal_}, std::pair{"-shm", ownShm_}}) {
-        if (identity && identityOf(beside(file_, suffix)) == identity)
-            own.push_back(beside(file_, suffix));
-    }
-    if (database_)
-        database_->closeWithoutCheckpoint();
-    database_.reset();
-    for (const std::string& name : own) {
-        std::error_code ignored;
-        fs::remove(name, ignored);
-    }
-    ownWal_.reset();
-    ownShm_.reset();
-    read_.reset();
-    isRead_ = false;
-}
-
 void Settings::stopSaving(const std::string& reason) {
     waitingSince_.reset();
-    if (!options_.whyNotSaved.empty())
+    if (!isSaving())
         return;
     options_.whyNotSaved = reason;
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
@@ -440,42 +502,16 @@ void Settings::complain(const std::string& line) {
     failing_ = true;
 }
 
+bool Settings::Identity::operator==(const Identity& other) const {
+    const auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return isSameFile(other) && size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
 std::optional<Settings::Identity> Settings::identityOf(const fs::path& file) {
     struct stat status {};
     if (stat(file.c_str(), &status) != 0)
         return std::nullopt;
-    return Identity{status.st_dev, status.st_ino};
-}
-
-int Settings::integer(std::string_view key) const {
-    const auto found = values_.find(key);
-    return found == values_.end() ? 0 : found->second;
-}
-
-void Settings::setInteger(const std::string& key, int value) {
-    if (waitingSince_)
-        stopSaving(file_.string() + " was still held locked by another program when play began");
-    values_[key] = value;
-    unsaved_.insert(key);
-}
-
-void Settings::flush() {
-    if (!options_.whyNotSaved.empty())
-        return;
-    if (!unsaved_.empty())
-        catchUp();
-    if (unsaved_.empty())
-        return;
-    try {
-        connect();
-        if (!options_.whyNotSaved.empty())
-            return;
-        database_->write(unsaved_, values_);
-        unsaved_.clear();
-        failing_ = false;
-    } catch (const std::exception& error) {
-        complain(std::string("Progress cannot be saved for now: ") + error.what());
-    }
+    return Identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 }
 
 } // namespace lumora

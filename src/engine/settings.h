@@ -4,10 +4,11 @@
 // trouble is logged once.
 //
 // The game never writes a value over a file that it has not read. The file is read before anything is opened for
-// writing, by a connection that changes nothing, so that a damaged one is set aside whole with the files beside it. If
-// the path comes to name another file while the game runs, as when a backup is restored or a sync tool puts its copy
-// in place, the connection to the old one lets go of it without writing, checkpointing or removing anything under the
-// name, and the new one is read as at the start.
+// writing, by a connection that changes nothing, so that a damaged one is set aside whole with the files beside it.
+// Each flush then meets the file as it is: it opens it afresh, writes only where the file still holds what the game
+// last knew of it, and leaves its log empty, so that nothing of this file can be replayed over another one put in its
+// place. A change first looks whether the path still names the file that was read; if a backup was restored or a sync
+// tool put its copy in place, the game takes up what that one holds and makes the change on top of it.
 #pragma once
 
 #include "engine/geometry.h"
@@ -16,14 +17,15 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace lumora {
+
+class FolderLock;
 
 class Settings {
 public:
@@ -35,6 +37,9 @@ public:
 
         /// If not empty, nothing is written in this run, for this reason, though the file is still read.
         std::string whyNotSaved;
+
+        /// What keeps other copies of the game off the folder, if anything: it must still be held at each write.
+        FolderLock* folderLock = nullptr;
     };
 
     Settings(const std::filesystem::path& directory, Journal& journal) : Settings(directory, journal, Options()) {}
@@ -43,7 +48,7 @@ public:
 
     /// Whether the file is yet to be read, because another program held a lock on it at the start, and the patience
     /// is not spent. Each call tries again. Once it is spent, or a value is set before the file is read, this run
-    /// writes nothing, since what it holds was not read from the file.
+    /// writes nothing, since what it holds was not read from the file; the player is told so.
     bool isWaitingForFile();
 
     /// A key that was never set reads as 0 or false, and so does one whose stored value is not a number.
@@ -53,13 +58,18 @@ public:
     /// Whether the key holds a number, stored or set in this run.
     bool contains(std::string_view key) const { return values_.contains(key); }
 
-    /// A key is stored exactly as it is, NUL characters and all.
-    void setInteger(const std::string& key, int value);
+    /// A key is stored exactly as it is, NUL characters and all. The change is made on top of what the file holds
+    /// now (see catchUp).
+    void setInteger(const std::string& key, int value) { change(key, value, true); }
     void setFlag(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
 
-    /// If the path names another file than the one that was read, takes up what that one holds. A change that is
-    /// worked out from stored values calls this first, so that it is made on top of a restored file. Changes that were
-    /// not yet flushed to the file that is gone are dropped, and logged.
+    /// Gives a key that reads as 0 a value of the game's own. It is stored like any other, but it is not the player's
+    /// change, so it is not counted where changes that were never saved have to be dropped.
+    void setDefault(const std::string& key, int value);
+
+    /// If the path names another file than the one that was read, takes up what that one holds. Changes that were
+    /// not yet flushed to the file that is gone are dropped, and logged. A change that is worked out from stored values
+    /// calls this first, so that it is made on top of a restored file.
     void catchUp();
 
     void flush();
@@ -69,33 +79,39 @@ private:
     using Values = std::map<std::string, int, std::less<>>;
     using Clock = std::chrono::steady_clock;
 
+    /// The file that a path names, and its state: another program's write changes the times, even one that keeps
+    /// them as they were.
     struct Identity {
         dev_t device;
         ino_t inode;
-        bool operator==(const Identity&) const = default;
+        off_t size;
+        timespec modified;
+        timespec changed;
+        bool isSameFile(const Identity& other) const { return device == other.device && inode == other.inode; }
+        bool operator==(const Identity& other) const;
     };
 
-    bool attempt();
-    void connect();
-    void read();
+    bool isSaving() const { return options_.whyNotSaved.empty(); }
+    void change(const std::string& key, int value, bool isPlayers);
+    bool readIfNeeded();
     Values examine();
-    void openToWrite();
     void take(const Values& stored);
+    void write();
     void setAside(const std::string& reason);
-    void letGoOfReplacedFile();
     void stopSaving(const std::string& reason);
     void complain(const std::string& line);
     static std::optional<Identity> identityOf(const std::filesystem::path& file);
 
     Journal& journal_;
-    std::filesystem::path file_;
+    std::filesystem::path file_;   ///< as the game names it
+    std::filesystem::path target_; ///< the file that it names, through any symbolic links, beside which SQLite works
     Options options_;
-    std::unique_ptr<Database> database_; ///< only once the file is ready for writing
-    std::optional<Identity> read_;       ///< of the file that was read, if it was there
-    std::optional<Identity> ownWal_, ownShm_;
+    Values values_;                                    ///< what the game plays with
+    Values stored_;                                    ///< what the file held, as far as the game knows
+    std::map<std::string, bool, std::less<>> unsaved_; ///< each key changed since, and whether the player changed it
+    std::optional<Identity> read_;                     ///< of the file that was read or written last, if it was there
+    std::string happened_; ///< what became of the file that was read, until the one there now is taken up
     std::optional<Clock::time_point> waitingSince_;
-    Values values_;
-    std::set<std::string> unsaved_;
     bool isRead_ = false;
     bool failing_ = false;
 };

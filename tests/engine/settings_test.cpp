@@ -61,7 +61,17 @@ protected:
         return column;
     }
 
-    Words rows() const { return query("SELECT key || '=' || value FROM settings ORDER BY key"); }
+    /// None where the file holds no settings yet.
+    Words rows() const {
+        if (!fs::exists(file) || query("SELECT name FROM sqlite_master WHERE name = 'settings'").empty())
+            return {};
+        return query("SELECT key || '=' || value FROM settings ORDER BY key");
+    }
+
+    void makeTable() const {
+        fs::create_directories(directory);
+        query("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)");
+    }
 
     /// Every file and folder in the directory, with what it holds.
     std::map<std::string, std::string> folder() const {
@@ -94,7 +104,7 @@ TEST_F(SettingsStore, ValuesReachTheFileAtAFlushOrAnOrderlyExit) {
 }
 
 TEST_F(SettingsStore, ReadsComeFromMemoryAndStrangeValuesAreTamed) {
-    open();
+    makeTable();
     query("INSERT INTO settings VALUES ('huge', 1 << 40), ('text', 'many'), ('none', NULL), (NULL, 1)");
     const Settings store = open();
     query("DELETE FROM settings");
@@ -104,7 +114,7 @@ TEST_F(SettingsStore, ReadsComeFromMemoryAndStrangeValuesAreTamed) {
 }
 
 TEST_F(SettingsStore, AKeyWithANulInsideIsAKeyOfItsOwn) {
-    open();
+    makeTable();
     query("INSERT INTO settings VALUES ('TotalGameCoin', 1234), ('TotalGameCoin' || char(0) || 'old', 5)");
     const std::string old("TotalGameCoin\0old", 17);
     {
@@ -137,7 +147,7 @@ TEST_F(SettingsStoreDeathTest, AKillInMidFlushLeavesAllOfItOrNone) {
     const auto dieWhileFlushing = [&](rlim_t afterBytes) {
         Settings store = open();
         setAll(store, 2);
-        const SizeLimit limit(fs::file_size(file.string() + "-wal") + afterBytes, [](int) { std::raise(SIGKILL); });
+        const SizeLimit limit(afterBytes, [](int) { std::raise(SIGKILL); }); // the log is empty between flushes
         setAll(store, 3);
     };
     for (const rlim_t afterBytes : {0, 10, 5000, 13000}) {
@@ -189,13 +199,16 @@ TEST_F(SettingsStore, ADamagedFileIsSetAsideWithTheLogOfAKilledCopyBeforeAnythin
         SCOPED_TRACE(name);
         fs::remove_all(directory);
         open().setInteger("first", 1);
-        // A copy that is killed leaves its changes in the log, and the file without them.
+        // A program that is killed leaves its changes in the log, and the file without them.
         const pid_t killed = fork();
         if (killed == 0) {
-            Settings store = open();
-            for (int key = 0; key < 300; ++key)
-                store.setInteger(formatted("key number %d", key), key);
-            store.flush();
+            sqlite3* connection = nullptr;
+            sqlite3_open(file.c_str(), &connection);
+            sqlite3_exec(connection, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+            for (int key = 0; key < 300; ++key) {
+                const std::string sql = formatted("INSERT INTO settings VALUES ('key number %d', %d)", key, key);
+                sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr);
+            }
             _exit(0);
         }
         waitpid(killed, nullptr, 0);
@@ -349,8 +362,7 @@ TEST_F(SettingsStore, ALockHeldAtTheStartIsWaitedForAndWhatWasNotReadIsNeverWrit
         store.flush();
         EXPECT_THAT(rows(), ElementsAre("coins=1734"));
         EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("wal"));
-        // Only the write had to wait.
-        EXPECT_EQ(journal.lines().size(), isReadAtOnce ? 1u : 0u);
+        EXPECT_THAT(journal.lines(), IsEmpty());
     }
 
     // A lock that outlasts the wait, or a value set before the file is read, leaves the file as it was.

@@ -20,7 +20,7 @@ HeadlessGame::HeadlessGame(const Options& options, std::unique_ptr<Graphics> gra
       soundOutput_(std::move(soundOutput)), application_(makeApplication()),
       engine_({*graphics_, *soundOutput_, *this,
                options.assetDirectory.empty() ? sdl::findAssetDirectory() : options.assetDirectory,
-               options.dataDirectory, options.seed, lock_.whyNotSaved()}) {
+               options.dataDirectory, options.seed, &lock_}) {
     Vendaro::connect(this);
     application_->onLaunch();
     engine_.settle();

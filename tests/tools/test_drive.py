@@ -157,6 +157,7 @@ class Driver(ProgramTest):
     def test_progress_in_a_folder_the_player_cannot_write_is_played_on_and_left_as_it_was(self):
         earn_a_video = TO_OFFER + EARN_A_VIDEO
         killed_in_mid_game = ("import os, sqlite3, sys; file = sqlite3.connect(sys.argv[1]);"
+                              "file.execute('PRAGMA journal_mode = WAL');"
                               "file.execute('UPDATE settings SET value = 2000 WHERE key = \\'TotalGameCoin\\'');"
                               "file.commit(); os._exit(0)")
         for leftover, coins in (("nothing", 120), ("the log and shared memory of a killed copy", 2000)):

@@ -93,6 +93,19 @@ FolderLock lockOrSay(const fs::path& dataDirectory) {
     }
 }
 
+/// Prints the log, and shows the player what they must be told in a message box, as the refusal of a second copy is.
+class DesktopJournal final : public Journal {
+public:
+    void record(EventType type, std::string_view name) override {
+        console_.record(type, name);
+        if (type == EventType::Notice)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Lumora", std::string(name).c_str(), nullptr);
+    }
+
+private:
+    ConsoleJournal console_;
+};
+
 class FrameLoop {
 public:
     FrameLoop(Application& application, Engine& engine) : application_(application), engine_(engine) {}
@@ -182,11 +195,11 @@ void runOnDesktop(Application& application, const std::string& dataFolder) {
     endOnTerminateWhatever();
     requireVisibleDriver();
     const fs::path data = userDataDirectory() / dataFolder;
-    const FolderLock lock = lockOrSay(data);
-    ConsoleJournal journal;
+    FolderLock lock = lockOrSay(data);
+    DesktopJournal journal;
     const auto graphics = openWindow(application);
     const auto soundOutput = openSoundOutput(journal);
-    Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()(), lock.whyNotSaved()});
+    Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()(), &lock});
     application.onLaunch();
     FrameLoop(application, engine).run();
 }

@@ -29,7 +29,7 @@ Embedded::Embedded(Application& application, Surface surface, const fs::path& as
                    const fs::path& writableDirectory)
     : lock_(writableDirectory), graphics_(openOnto(surface)), soundOutput_(openSoundOutput(journal_)),
       engine_({*graphics_, *soundOutput_, journal_, existing(assetDirectory), writableDirectory, std::random_device()(),
-               lock_.whyNotSaved()}) {
+               &lock_}) {
     application.onLaunch();
 }
 

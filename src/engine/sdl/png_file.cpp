@@ -5,8 +5,12 @@
 
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -110,6 +114,23 @@ std::string packedRows(const SDL_Surface& surface, Packing packing) {
     return packed;
 }
 
+/// Writes into a new file beside the old and puts it in the old one's place only once it is whole, so that a full disk
+/// or a crash leaves the old picture, or none, under the name and never a part of one. A FIFO or a device under the
+/// name is left alone.
+void writeWhole(const std::filesystem::path& file, std::string_view bytes) {
+    if (isSpecialFile(file))
+        throw std::runtime_error("it is not a regular file");
+    const std::string partial = file.string() + "." + std::to_string(getpid()) + ".partial";
+    try {
+        RegularFile(partial, O_WRONLY | O_CREAT | O_TRUNC).write(bytes);
+        if (rename(partial.c_str(), file.c_str()) != 0)
+            throw std::runtime_error(std::strerror(errno));
+    } catch (...) {
+        unlink(partial.c_str());
+        throw;
+    }
+}
+
 } // namespace
 
 Surface readPng(const std::filesystem::path& file) {
@@ -126,7 +147,7 @@ void writePng(const SDL_Surface& surface, const std::filesystem::path& file, Pac
     writeChunk(bytes, "IHDR", bigEndian(surface.w) + bigEndian(surface.h) + eightBitRgba);
     writeChunk(bytes, "IDAT", packedRows(surface, packing));
     writeChunk(bytes, "IEND", "");
-    RegularFile(file, O_WRONLY | O_CREAT | O_TRUNC).write(bytes);
+    writeWhole(file, bytes);
 }
 
 } // namespace lumora::sdl

@@ -45,8 +45,7 @@ AreaLevel::AreaLevel(const Area& area, const LevelPlan& plan, const AreaRules& r
 
 void AreaLevel::loadUpgrades(const Area& area) {
     for (int item = 1; item <= area.items; ++item) {
-        if (settings().integer(area.itemKey(item)) == 0)
-            settings().setInteger(area.itemKey(item), 1);
+        settings().setDefault(area.itemKey(item), 1);
         if (const int stored = settings().integer(area.itemKey(item)); stored > 0)
             game.purchasePass[item] = stored;
     }
