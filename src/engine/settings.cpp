@@ -144,11 +144,12 @@ public:
         return rows();
     }
 
-    /// With a write-ahead log a commit survives a killed process without waiting for the disk.
+    /// With a write-ahead log a commit survives a killed process without waiting for the disk. Where the power fails
+    /// before the log is emptied, the checksums of its frames tell which ones came through whole.
     void prepareToWrite() {
         if (sqlite3_db_readonly(connection_.get(), "main") == 1)
             throw Unwritable(sqlite3_errstr(SQLITE_READONLY));
-        execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+        execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF;"
                 "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
     }
 
@@ -156,36 +157,46 @@ public:
     /// and what it holds now is returned, with nothing written.
     template <class Keys>
     std::optional<Values> write(const Keys& keys, const Values& values, const Values& known) {
+        if (!store_) { // a connection that stays open writes often, and its statements are made once
+            everyRow_ = prepare("SELECT key, value FROM settings");
+            store_ = prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT DO UPDATE SET value = ?2");
+        }
         execute("BEGIN IMMEDIATE");
         try {
-            if (Values now = rows(); now != known) {
+            if (Values now = valuesIn(everyRow_); now != known) {
                 execute("ROLLBACK");
                 return now;
             }
-            const Statement store =
-                prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT DO UPDATE SET value = ?2");
             for (const auto& [key, isPlayers] : keys) {
-                sqlite3_bind_text(store.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-                sqlite3_bind_int(store.get(), 2, values.at(key));
-                step(store);
-                sqlite3_reset(store.get());
+                sqlite3_bind_text(store_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                sqlite3_bind_int(store_.get(), 2, values.at(key));
+                step(store_);
+                sqlite3_reset(store_.get());
             }
             execute("COMMIT");
         } catch (...) {
+            sqlite3_reset(store_.get());
             sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
-        // Copies the log into the file and empties it, so that a kill from here on, and a file put in place of this
-        // one, find nothing in it to replay. Where another program reads the file at that moment, the next write
-        // tries again.
-        sqlite3_exec(connection_.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         return std::nullopt;
+    }
+
+    /// Copies the log into the file and empties it, so that a kill from then on, and a file put in place of this one,
+    /// find nothing in it to replay. Where another program reads the file at that moment, the next write tries again.
+    /// The log reaches the disk before any of it is copied into the file, and the file before the log is emptied.
+    void emptyLog() {
+        sqlite3_exec(connection_.get(),
+                     "PRAGMA synchronous = NORMAL; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA synchronous = OFF", nullptr,
+                     nullptr, nullptr);
     }
 
     /// The last connection to close would otherwise copy the log into the file and remove the log and the -shm by
     /// name, which may by now be another file's.
     void closeWithoutCheckpoint() {
         sqlite3_db_config(connection_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        everyRow_.reset();
+        store_.reset();
         connection_.reset();
     }
 
@@ -208,16 +219,21 @@ private:
 
     /// Keys are taken with their length, so that one with a NUL inside is not mistaken for the key before the NUL.
     Values rows() {
-        Values values;
         if (!step(prepare("SELECT 1 FROM sqlite_master WHERE name = 'settings'")))
-            return values;
-        for (const Statement rows = prepare("SELECT key, value FROM settings"); step(rows);) {
+            return {};
+        return valuesIn(prepare("SELECT key, value FROM settings"));
+    }
+
+    Values valuesIn(const Statement& rows) {
+        Values values;
+        while (step(rows)) {
             const int type = sqlite3_column_type(rows.get(), 1);
             if (sqlite3_column_type(rows.get(), 0) == SQLITE_NULL || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
                 continue;
             const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
             values[textOf(rows)] = static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
         }
+        sqlite3_reset(rows.get());
         return values;
     }
 
@@ -254,6 +270,8 @@ private:
     }
 
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection_{nullptr, sqlite3_close};
+    Statement everyRow_{nullptr, sqlite3_finalize}; ///< these go before the connection that they belong to
+    Statement store_{nullptr, sqlite3_finalize};
 };
 
 Settings::Settings(const fs::path& directory, Journal& journal, Options options)
@@ -270,6 +288,9 @@ Settings::Settings(const fs::path& directory, Journal& journal, Options options)
 
 Settings::~Settings() {
     flush();
+    finishWriting();
+    if (database_ && identityOf(file_) != read_)
+        letGoOfFile();
 }
 
 bool Settings::isWaitingForFile() {
@@ -291,30 +312,52 @@ int Settings::integer(std::string_view key) const {
     return found == values_.end() ? 0 : found->second;
 }
 
-void Settings::setDefault(const std::string& key, int value) {
-    catchUp();
-    if (integer(key) == 0)
-        change(key, value, false);
-}
-
-void Settings::change(const std::string& key, int value, bool isPlayers) {
+void Settings::change(const Change& change) {
     if (waitingSince_)
         stopSaving(file_.string() + " was still held locked by another program when play began");
-    catchUp();
-    values_[key] = value;
-    unsaved_[key] |= isPlayers;
+    if (!catchUp())
+        whileLocked_.push_back(change);
+    make(change);
 }
 
-void Settings::catchUp() {
-    if (!isSaving())
-        return;
-    if (isRead_ && identityOf(file_) != read_) {
-        isRead_ = false;
-        happened_ = identityOf(file_) ? "was replaced by another file" : "was removed";
+void Settings::make(const Change& change) {
+    const long long now = integer(change.key);
+    switch (change.kind) {
+    case Change::Set: values_[change.key] = change.value; break;
+    case Change::Add:
+        values_[change.key] = static_cast<int>(std::clamp(now + change.value, 0LL + INT_MIN, 0LL + INT_MAX));
+        break;
+    case Change::Default:
+        if (now != 0)
+            return;
+        values_[change.key] = change.value;
+        break;
     }
-    if (!readIfNeeded())
-        complain(file_.string() + " " + happened_ + " while the game ran, and another program holds it locked; " +
-                 "the game takes it up as soon as it can be read.");
+    unsaved_[change.key] |= change.kind != Change::Default;
+}
+
+bool Settings::catchUp() {
+    finishWriting();
+    if (!isSaving() || waitingSince_)
+        return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
+    if (const std::optional<Identity> now = identityOf(file_); isRead_ && now != read_) {
+        letGoOfFile();
+        lose(!now                               ? "was removed"
+             : read_ && now->isSameFile(*read_) ? "was changed by another program"
+                                                : "was replaced by another file");
+    }
+    if (readIfNeeded())
+        return true;
+    complain(file_.string() + " " + happened_ + " while the game ran, and another program holds it locked; " +
+             "the game takes it up as soon as it can be read.");
+    return false;
+}
+
+/// The file that was read is no longer there. What the player changed and was not saved is lost with it.
+void Settings::lose(const std::string& happened) {
+    isRead_ = false;
+    happened_ = happened;
+    dropped_ = std::ranges::count_if(unsaved_, [](const auto& change) { return change.second; });
 }
 
 /// Reads what the path names, unless that has been done. Returns false, having logged nothing, while another program
@@ -391,25 +434,28 @@ Settings::Values Settings::examine() {
 }
 
 /// What the file holds is what the game plays with. A file that holds nothing loses nothing when what the game holds
-/// is written into it. Otherwise the changes not yet saved are dropped, since they were made without this file.
+/// is written into it. Otherwise the changes not yet saved are dropped, since they were made without this file, but
+/// those made while it was held locked are made again on top of it.
 void Settings::take(const Values& stored) {
     isRead_ = true;
     stored_ = stored;
-    std::ptrdiff_t dropped = 0;
     if (stored.empty()) {
         for (const auto& [key, value] : values_)
             unsaved_.try_emplace(key, false);
     } else {
-        dropped = std::ranges::count_if(unsaved_, [](const auto& change) { return change.second; });
         unsaved_.clear();
         values_ = stored;
+        for (const Change& change : whileLocked_)
+            make(change);
     }
+    whileLocked_.clear();
     if (happened_.empty())
         return;
     journal_.log(file_.string() + " " + happened_ + " while the game ran; the game goes on with " +
                  (stored.empty() ? "what it holds, in a new file" : "what the new one holds") +
-                 (dropped ? formatted(", and drops %td changes that were not saved", dropped) : "") + ".");
+                 (dropped_ ? formatted(", and drops %td changes that were not saved", dropped_) : "") + ".");
     happened_.clear();
+    dropped_ = 0;
 }
 
 void Settings::flush() {
@@ -434,39 +480,83 @@ void Settings::flush() {
     }
 }
 
-/// Each write opens the file afresh and lets it go after, so that it meets the file that the path names now.
+/// Each write meets the file as it is now: the path still names the file that was read, as catchUp() made sure, and
+/// the transaction finds in it what the game last knew of it.
 void Settings::write() {
-    fs::create_directories(target_.parent_path());
-    requireRegularFiles(target_);
-    const std::optional<Identity> before = identityOf(file_);
-    // The file there after the write is the one that was written, unless another was put in its place meanwhile.
-    const auto isStillTheSame = [&] {
-        const std::optional<Identity> after = identityOf(file_);
-        return !before || (after && after->isSameFile(*before));
-    };
+    if (!database_)
+        openToWrite();
     std::optional<Values> changed;
     try {
-        Database database(target_, Access::Write);
-        database.prepareToWrite();
-        changed = database.write(unsaved_, values_, stored_);
-        if (!isStillTheSame()) {
-            // Its log and -shm are not ours to remove. The next change takes it up.
-            database.closeWithoutCheckpoint();
-            return;
-        }
+        changed = database_->write(unsaved_, values_, stored_);
     } catch (...) {
-        if (isStillTheSame())
-            read_ = identityOf(file_);
+        letGoOfFile();
         throw;
     }
-    read_ = identityOf(file_);
     if (changed) {
-        happened_ = "was changed by another program";
+        lose("was changed by another program");
         return take(*changed);
     }
     for (const auto& [key, isPlayers] : unsaved_)
         stored_[key] = values_.at(key);
     unsaved_.clear();
+    // The disk takes a while to confirm that the log is in the file, so this is done away from the main thread, which
+    // waits for it only where it next looks at the file.
+    emptying_ = std::async(std::launch::async, [database = database_.get()] { database->emptyLog(); });
+}
+
+/// Notes which -wal and -shm files are this connection's own, so that they can be removed if the path comes to name
+/// another file. A file put in place while this one was opened is taken up at the next change.
+void Settings::openToWrite() {
+    fs::create_directories(target_.parent_path());
+    requireRegularFiles(target_);
+    const std::optional<Identity> before = identityOf(file_);
+    auto database = std::make_unique<Database>(target_, Access::Write);
+    try {
+        database->prepareToWrite();
+    } catch (...) {
+        if (!before)
+            read_ = identityOf(file_); // the file that the connection made
+        throw;
+    }
+    const std::optional<Identity> opened = identityOf(file_);
+    if (!opened || (before && !opened->isSameFile(*before))) {
+        database->closeWithoutCheckpoint();
+        throw Locked("another file was put in its place as it was opened");
+    }
+    read_ = opened;
+    ownWal_ = identityOf(beside(target_, "-wal"));
+    ownShm_ = identityOf(beside(target_, "-shm"));
+    database_ = std::move(database);
+}
+
+/// Our own emptying of the log changes the file's times.
+void Settings::finishWriting() {
+    if (!emptying_.valid())
+        return;
+    emptying_.get();
+    if (const std::optional<Identity> now = identityOf(file_); now && read_ && now->isSameFile(*read_))
+        read_ = now;
+}
+
+/// Closes the connection without copying anything into the file or removing anything by name, and then removes the
+/// -wal and -shm files that are still its own, as it found while it held them open, so that none of the same number
+/// that came after them can be mistaken for them. The log is empty, so nothing is lost.
+void Settings::letGoOfFile() {
+    if (!database_)
+        return;
+    finishWriting();
+    std::vector<std::string> own;
+    for (const auto& [suffix, identity] : {std::pair{"-wal", ownWal_}, std::pair{"-shm", ownShm_}}) {
+        const fs::path companion = beside(target_, suffix);
+        if (const std::optional<Identity> now = identityOf(companion); identity && now && now->isSameFile(*identity))
+            own.push_back(companion);
+    }
+    database_->closeWithoutCheckpoint();
+    database_.reset();
+    for (const std::string& name : own) {
+        std::error_code ignored;
+        fs::remove(name, ignored);
+    }
 }
 
 void Settings::setAside(const std::string& reason) {

@@ -5,10 +5,11 @@
 //
 // The game never writes a value over a file that it has not read. The file is read before anything is opened for
 // writing, by a connection that changes nothing, so that a damaged one is set aside whole with the files beside it.
-// Each flush then meets the file as it is: it opens it afresh, writes only where the file still holds what the game
-// last knew of it, and leaves its log empty, so that nothing of this file can be replayed over another one put in its
-// place. A change first looks whether the path still names the file that was read; if a backup was restored or a sync
-// tool put its copy in place, the game takes up what that one holds and makes the change on top of it.
+// Each change first looks whether the path still names the file that was read, unchanged by others; if a backup was
+// restored or a sync tool put its copy in place, the game takes up what that one holds and makes the change on top of
+// it. Each flush then writes only where the file still holds what the game last knew of it, and leaves its log empty,
+// so that nothing of this file can be replayed over another one put in its place; that last step waits for the disk,
+// and so runs on a thread of its own until the next change.
 #pragma once
 
 #include "engine/geometry.h"
@@ -19,9 +20,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -58,19 +62,23 @@ public:
     /// Whether the key holds a number, stored or set in this run.
     bool contains(std::string_view key) const { return values_.contains(key); }
 
-    /// A key is stored exactly as it is, NUL characters and all. The change is made on top of what the file holds
+    /// A key is stored exactly as it is, NUL characters and all. Each change is made on top of what the file holds
     /// now (see catchUp).
-    void setInteger(const std::string& key, int value) { change(key, value, true); }
+    void setInteger(const std::string& key, int value) { change({key, value, Change::Set}); }
     void setFlag(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
+
+    /// Adds to what the key holds, kept within the range of an int.
+    void add(const std::string& key, int amount) { change({key, amount, Change::Add}); }
 
     /// Gives a key that reads as 0 a value of the game's own. It is stored like any other, but it is not the player's
     /// change, so it is not counted where changes that were never saved have to be dropped.
-    void setDefault(const std::string& key, int value);
+    void setDefault(const std::string& key, int value) { change({key, value, Change::Default}); }
 
     /// If the path names another file than the one that was read, takes up what that one holds. Changes that were
-    /// not yet flushed to the file that is gone are dropped, and logged. A change that is worked out from stored values
-    /// calls this first, so that it is made on top of a restored file.
-    void catchUp();
+    /// not yet flushed to the file that is gone are dropped, and logged. Returns false while the file put in place is
+    /// held locked by another program, so that what it holds is not known yet: a decision that depends on stored
+    /// values waits, and changes made meanwhile are made again on top of it once it is read.
+    bool catchUp();
 
     void flush();
 
@@ -91,12 +99,23 @@ private:
         bool operator==(const Identity& other) const;
     };
 
+    struct Change {
+        std::string key;
+        int value;
+        enum Kind { Set, Add, Default } kind;
+    };
+
     bool isSaving() const { return options_.whyNotSaved.empty(); }
-    void change(const std::string& key, int value, bool isPlayers);
+    void change(const Change& change);
+    void make(const Change& change);
+    void lose(const std::string& happened);
     bool readIfNeeded();
     Values examine();
     void take(const Values& stored);
     void write();
+    void openToWrite();
+    void finishWriting();
+    void letGoOfFile();
     void setAside(const std::string& reason);
     void stopSaving(const std::string& reason);
     void complain(const std::string& line);
@@ -110,7 +129,12 @@ private:
     Values stored_;                                    ///< what the file held, as far as the game knows
     std::map<std::string, bool, std::less<>> unsaved_; ///< each key changed since, and whether the player changed it
     std::optional<Identity> read_;                     ///< of the file that was read or written last, if it was there
-    std::string happened_; ///< what became of the file that was read, until the one there now is taken up
+    std::string happened_;               ///< what became of the file that was read, until the one there now is taken up
+    std::ptrdiff_t dropped_ = 0;         ///< the player's changes that were lost with it
+    std::vector<Change> whileLocked_;    ///< made while the file put in its place was held locked
+    std::unique_ptr<Database> database_; ///< open for writing on the file that was read, once it has been written
+    std::optional<Identity> ownWal_, ownShm_;
+    std::future<void> emptying_; ///< the log of the last write, on its way into the file
     std::optional<Clock::time_point> waitingSince_;
     bool isRead_ = false;
     bool failing_ = false;

@@ -120,8 +120,10 @@ void PurchseIteamView::manageIteam() {
 }
 
 void PurchseIteamView::itemtouhcevet(int item, TouchPhase phase) {
-    // The price and the balance are those of the file as it is now, which a restore may have put in place.
-    settings().catchUp();
+    // The price and the balance are those of the file as it is now, which a restore may have put in place. While
+    // that one is held locked they are not known, and the tap waits.
+    if (!settings().catchUp())
+        return;
     loadCoins();
     manageIteam();
     balance_->setNumber(shownBalance());

@@ -2,9 +2,6 @@
 
 #include "engine/engine.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace lumora {
 namespace {
 constexpr const char* coinKey = "TotalGameCoin";
@@ -19,9 +16,7 @@ bool coinsAreStored() {
 }
 
 void addCoins(int amount) {
-    settings().catchUp();
-    const long long total = 0LL + settings().integer(coinKey) + amount;
-    settings().setInteger(coinKey, static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX)));
+    settings().add(coinKey, amount);
     settings().flush();
     loadCoins();
 }

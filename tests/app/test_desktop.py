@@ -155,13 +155,18 @@ class Desktop(ProgramTest):
         self.close()
         self.assertEqual(self.stored()["TotalGameCoin"], 1600)
 
-    def test_a_lock_held_at_the_start_is_waited_for_on_the_loading_screen_and_costs_nothing(self):
-        self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
+    def hold_the_store(self):
+        """Another program, which holds a lock on the settings file until its input ends."""
         holder = self.spawn([sys.executable, "-c", "import sqlite3, sys; file = sqlite3.connect(sys.argv[1]);"
                              "file.execute('PRAGMA journal_mode = DELETE'); file.execute('BEGIN EXCLUSIVE');"
                              "print('held', flush=True); sys.stdin.read()", self.data / "settings.db"],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.assertEqual(holder.stdout.readline(), "held\n")
+        return holder
+
+    def test_a_lock_held_at_the_start_is_waited_for_on_the_loading_screen_and_costs_nothing(self):
+        self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
+        holder = self.hold_the_store()
         self.launch(started=None)
         self.until("the loading screen", lambda: self.shows(LOADING))
         self.assertNotIn("Total_Coin", self.log.read_text())
@@ -173,6 +178,23 @@ class Desktop(ProgramTest):
         self.assertIn("Total_Coin=1234\n", self.log.read_text())
         self.assertNotIn("energy_store", self.log.read_text())
         self.assertEqual(self.stored()["TotalGameCoin"], 1234)
+
+    def test_a_lock_that_outlasts_the_wait_is_told_in_a_message_box_before_play_and_nothing_is_written(self):
+        self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
+        holder = self.hold_the_store()
+        self.launch(started=None)
+        self.until("the message box", self.message_box)
+        self.assertFalse(self.shows(LOADING_PLAY))
+        self.assertIn(f"because {self.data / 'settings.db'} was held locked by another program for longer than the "
+                      "game waits for it", self.log.read_text())
+        self.xdotool("key", "--window", self.message_box(), "Return")
+        self.press(LOADING_PLAY)
+        self.until("the main menu", lambda: self.shows(MAIN_MENU))
+        holder.stdin.close()
+        self.assertEqual(holder.wait(PATIENCE), 0)
+        self.click(ON_MENU_PLAY)
+        self.close()
+        self.assertEqual(self.stored(), {"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
 
     def test_a_fifo_named_settings_db_is_logged_once_and_the_game_still_ends_on_sigterm(self):
         self.data.mkdir()

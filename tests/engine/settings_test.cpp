@@ -1,9 +1,9 @@
 // The settings file: what is in it and when, and what happens when it cannot be read or written.
 #include "engine/engine_fixture.h"
 #include "support/lock_holder.h"
+#include "support/size_limit.h"
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,25 +23,6 @@ using testing::IsEmpty;
 std::string contentOf(const fs::path& file) {
     return (std::ostringstream() << std::ifstream(file, std::ios::binary).rdbuf()).str();
 }
-
-/// While it lives no file can be written beyond a size, whoever runs the tests: the disk is as good as full.
-class SizeLimit {
-public:
-    SizeLimit(rlim_t bytes, void (*onOverrun)(int)) : handler_(std::signal(SIGXFSZ, onOverrun)) {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        const rlimit limit{bytes, before_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-    ~SizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    void (*handler_)(int);
-    rlimit before_{};
-};
 
 class SettingsStore : public testing::Test {
 protected:
@@ -384,6 +365,10 @@ TEST_F(SettingsStore, ALockHeldAtTheStartIsWaitedForAndWhatWasNotReadIsNeverWrit
         EXPECT_THAT(rows(), ElementsAre("coins=1234"));
         EXPECT_THAT(journal.lines(),
                     ElementsAre(HasSubstr("Progress will not be saved in this run, because " + file.string())));
+        // Where the patience is spent, play has not begun, and the player is told before it does.
+        const Words told{"Your progress in " + file.string() +
+                         " is held by another program, so this game will not be saved."};
+        EXPECT_EQ(journal.events[EventType::Notice], isPatient ? Words{} : told);
     }
 }
 

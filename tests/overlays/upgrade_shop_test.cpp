@@ -1,5 +1,6 @@
 #include "overlays/stage.h"
 #include "platform/ad_bridge.h"
+#include "support/size_limit.h"
 
 #include <climits>
 
@@ -93,6 +94,21 @@ TEST_F(Shop, IfThePictureCannotBeWrittenOrReadTheBackgroundIsDarkAndNeverAnOlder
     EXPECT_EQ(play->look().front().content, "black_transvorb.png");
     EXPECT_THAT(events(EventType::Missing), ElementsAre(screenshot()));
     play->takeEvents();
+}
+
+TEST_F(Shop, APictureThatCannotBeWrittenWholeLeavesNothingUnderItsName) {
+    shopInPool(500);
+    play->tap(closeButton);
+    std::filesystem::remove(screenshot());
+    {
+        const SizeLimit full(4096, SIG_IGN);
+        openShop();
+    }
+    EXPECT_EQ(play->look().front().content, "black_transvorb.png");
+    Names files;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        files.push_back(entry.path().filename());
+    EXPECT_THAT(files, testing::UnorderedElementsAre("lock", "settings.db"));
 }
 
 TEST_F(Shop, EachAreaSellsItsOwnItems) {

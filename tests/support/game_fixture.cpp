@@ -104,7 +104,9 @@ void GameTest::forget() {
     play->takeEvents();
 }
 
-int GameTest::flushed(std::string_view key) const {
+int GameTest::flushed(std::string_view key) {
+    if (play)
+        play->engine().settings().catchUp(); // which waits for the game's last write to be done with the file
     ConsoleJournal journal;
     return Settings(options.dataDirectory, journal).integer(key);
 }

@@ -66,7 +66,7 @@ protected:
     void forget();
 
     /// What a second process would find in the settings file now, which is only what has been flushed.
-    int flushed(std::string_view key) const;
+    int flushed(std::string_view key);
 
     TemporaryDirectory data;
     HeadlessGame::Options options{.dataDirectory = data.path()};

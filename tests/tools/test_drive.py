@@ -4,6 +4,7 @@ import json
 import os
 import pwd
 import shutil
+import stat
 import sqlite3
 import subprocess
 import sys
@@ -185,22 +186,31 @@ class Driver(ProgramTest):
 
     def test_a_fifo_or_device_in_place_of_a_file_that_the_game_uses_is_logged_once_and_never_blocks(self):
         to_shop = TO_LEVEL + ["tap 50 570", "step 30"]
-        for name, commands, logged in (
-                ("settings.db", ["step 1"], "settings.db cannot be used: it is not a regular file"),
-                ("settings.db-wal", ["step 1"], "settings.db-wal is not a regular file"),
-                ("settings.db-shm", ["step 1"], "settings.db-shm is not a regular file"),
-                ("Merisa1.png", to_shop + ["tap 776 545", "step 30", "tap 50 570", "step 30"],
+        synced = self.scratch / "synced"
+        for name, folder, commands, logged in (
+                ("settings.db", self.data, ["step 1"], "settings.db cannot be used: it is not a regular file"),
+                ("settings.db-wal", self.data, ["step 1"], "settings.db-wal is not a regular file"),
+                ("settings.db-shm", self.data, ["step 1"], "settings.db-shm is not a regular file"),
+                ("settings.db-journal", synced, TO_OFFER + EARN_A_VIDEO, "settings.db-journal is not a regular file"),
+                ("settings.db-wal", synced, TO_OFFER + EARN_A_VIDEO, "settings.db-wal is not a regular file"),
+                ("Merisa1.png", self.data, to_shop + ["tap 776 545", "step 30", "tap 50 570", "step 30"],
                  "Merisa1.png: it is not a regular file")):
-            with self.subTest(name):
+            with self.subTest(name, beside_a_linked_file=folder == synced):
                 shutil.rmtree(self.data, ignore_errors=True)
+                shutil.rmtree(synced, ignore_errors=True)
                 self.store(RETURNING)
-                if name.startswith("settings.db"):
+                if folder == synced:
+                    synced.mkdir()
+                    os.rename(self.data / "settings.db", synced / "settings.db")
+                    os.symlink(synced / "settings.db", self.data / "settings.db")
+                elif name.startswith("settings.db"):
                     os.remove(self.data / "settings.db")
-                os.mkfifo(self.data / name)
+                os.mkfifo(folder / name)
                 run = self.run_driver(["--data", self.data], commands + ["look"])
                 self.assertEqual(run.returncode, 0, run.stderr)
                 answers = [json.loads(line) for line in run.stdout.splitlines()]
                 self.assertEqual(len([line for line in self.logged(answers) if logged in line]), 1, answers)
+                self.assertTrue(stat.S_ISFIFO(os.stat(folder / name).st_mode))
                 if name == "Merisa1.png":
                     self.assertEqual(answers[-1]["scene"], "PurchseIteamView")
         os.mkfifo(self.scratch / "fifo")
