@@ -239,6 +239,7 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
             store.setInteger("coins", 1234);
             store.flush();
             store.setInteger("coins", 1240);
+            store.setDefault("upgrade", 1); // the game's own, which is not counted among the player's changes
             if (logged == 0)
                 store.flush();
             {
@@ -257,7 +258,8 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
         EXPECT_THAT(query("PRAGMA integrity_check"), ElementsAre("ok"));
         EXPECT_THAT(rows(), ElementsAre(coins, "stars=2"));
         EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db")));
-        EXPECT_EQ(journal.lines().size(), logged);
+        EXPECT_THAT(journal.lines(), testing::SizeIs(logged));
+        EXPECT_THAT(journal.lines(), testing::Each(testing::EndsWith(", and drops 1 changes that were not saved.")));
     }
 }
 

@@ -278,6 +278,22 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
          [this] { return file(); },
          {{"TotalGameCoin", 400}, {"PoolpurchaseIteam1", 1}, {"Backup", 1}}},
 
+        {"a backup renamed over the file with a log of its own, then a video and a quit",
+         [this] {
+             launch({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 100}});
+             openShop();
+             const fs::path backup = elsewhere.path() / "backup.db";
+             makeStore(backup, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}});
+             killWhileWriting(backup, "PRAGMA journal_mode = WAL; INSERT INTO settings VALUES ('Backup', 1)");
+             fs::rename(backup.string() + "-wal", file().string() + "-wal");
+             fs::rename(backup, file());
+             earnAVideo();
+             play.reset();
+             EXPECT_FALSE(fs::exists(file().string() + "-shm"));
+         },
+         [this] { return file(); },
+         {{"TotalGameCoin", 1300}, {"Backup", 1}}},
+
         {"a level won just after a restore that lands after its last bill",
          [this] {
              launch(returning);
