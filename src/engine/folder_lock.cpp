@@ -60,8 +60,8 @@ const std::string& FolderLock::confirm(Journal& journal) {
     if (descriptor_ < 0)
         return whyNotSaved_;
     const std::filesystem::path file = folder_ / "lock";
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (fstat(descriptor_, &held) == 0 && stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino)
         return whyNotSaved_;
