@@ -274,7 +274,7 @@ class PixelCheck {
 public:
     explicit PixelCheck(Size window)
         : copy_(static_cast<std::size_t>(4 * window.width * window.height)),
-          fresh_(sdl::openWindow(*makeApplication(), window, copy_.data())) {}
+          fresh_(sdl::openWindow(*makeApplication(), window, copy_)) {}
 
     HeadlessGame& play() { return fresh_.play; }
     FreshGame& fresh() { return fresh_; }
