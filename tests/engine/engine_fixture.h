@@ -40,10 +40,8 @@ protected:
                         std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>(),
                         Size surface = canvasSize)
         : lastFrame(static_cast<std::size_t>(surface.width * surface.height)),
-          graphics(renderer == "software"
-                       ? sdl::openOffscreen(surface, sdl::Quality::Plain, std::as_writable_bytes(std::span(lastFrame)))
-                       : sdl::openOffscreen(surface, sdl::Quality::Best, std::as_writable_bytes(std::span(lastFrame)),
-                                            renderer)),
+          graphics(sdl::openOffscreen(surface, renderer == "software" ? sdl::Quality::Plain : sdl::Quality::Best,
+                                      std::as_writable_bytes(std::span(lastFrame)), renderer)),
           soundOutput(std::move(output)) {}
 
     /// Makes a new scene the running one.
