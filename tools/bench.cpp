@@ -1,7 +1,8 @@
 // lumora-bench: plays level 10 of each area and prints how fast and how large the game is. It draws in a window if
 // there is a display, and decodes and mixes its sounds without playing them. Given names of areas, it only plays
 // those. With --check-pixels WIDTHxHEIGHT it plays the menus and those levels in a window of that size instead, draws
-// every frame a second time with each piece drawn on its own, and counts the pixels in which the two differ.
+// every frame a second time with each piece drawn on its own, and counts the pixels in which the two differ. What it
+// cannot do as asked, such as a name it does not know, it refuses with exit status 2.
 #include "app/make_application.h"
 #include "engine/sdl/mixer.h"
 #include "shell/area_select.h"
@@ -19,6 +20,9 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -31,6 +35,24 @@ using Samples = std::vector<Milliseconds>;
 constexpr std::array areaNames{"pool", "snack bar", "clinic", "mall", "cafe"};
 
 constexpr const char* checkUsage = "usage: lumora-bench --check-pixels WIDTHxHEIGHT [AREA...]";
+
+/// A run that cannot be made as asked.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// The names given, once each is known to be an area's.
+std::vector<std::string_view> areasNamed(std::span<const std::string_view> names) {
+    for (const std::string_view name : names) {
+        if (std::ranges::find(areaNames, name) != areaNames.end())
+            continue;
+        std::string known;
+        for (const char* area : areaNames)
+            known += std::string(known.empty() ? "" : ", ") + '"' + area + '"';
+        throw Refusal("there is no area \"" + std::string(name) + "\"; the areas are " + known);
+    }
+    return {names.begin(), names.end()};
+}
 
 /// Every area where none are named.
 bool isChosen(const Area& area, const std::vector<std::string_view>& only) {
@@ -273,8 +295,7 @@ struct Differences {
 class PixelCheck {
 public:
     explicit PixelCheck(Size window)
-        : copy_(static_cast<std::size_t>(4 * window.width * window.height)),
-          fresh_(sdl::openWindow(*makeApplication(), window, copy_.data())) {}
+        : copy_(static_cast<std::size_t>(4 * window.width * window.height)), fresh_(openAtSize(window, copy_)) {}
 
     HeadlessGame& play() { return fresh_.play; }
     FreshGame& fresh() { return fresh_; }
@@ -291,6 +312,16 @@ public:
     }
 
 private:
+    /// On a screen of high density the window may have more pixels than it was asked for points, and its frames could
+    /// not be held against what the game draws at that size.
+    static std::unique_ptr<Graphics> openAtSize(Size window, std::span<std::byte> copy) {
+        auto graphics = sdl::openWindow(*makeApplication(), window, copy);
+        if (const Size pixels = graphics->surfaceSize(); pixels != window)
+            throw Refusal(formatted("the window has %.0f x %.0f pixels, not the %.0f x %.0f asked for", pixels.width,
+                                    pixels.height, window.width, window.height));
+        return graphics;
+    }
+
     void check(Differences& tally) {
         play().engine().draw();
         merged_ = copy_;
@@ -353,7 +384,7 @@ Differences checkLevel(PixelCheck& check, const Area& area) {
 int checkPixels(std::string_view size, const std::vector<std::string_view>& only) {
     int width = 0, height = 0;
     if (std::sscanf(std::string(size).c_str(), "%dx%d", &width, &height) != 2 || width < 1 || height < 1)
-        throw std::runtime_error(checkUsage);
+        throw Refusal(checkUsage);
     PixelCheck check({static_cast<float>(width), static_cast<float>(height)});
     std::printf("%d x %d            frames   differing      pixels   largest\n", width, height);
     Differences all;
@@ -377,13 +408,14 @@ int checkPixels(std::string_view size, const std::vector<std::string_view>& only
 
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::vector<std::string_view> only(argv + 1, argv + argc);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
-        if (!only.empty() && only.front() == "--check-pixels") {
-            if (only.size() < 2)
-                throw std::runtime_error(lumora::checkUsage);
-            return lumora::checkPixels(only[1], {only.begin() + 2, only.end()});
+        if (!arguments.empty() && arguments.front() == "--check-pixels") {
+            if (arguments.size() < 2)
+                throw lumora::Refusal(lumora::checkUsage);
+            return lumora::checkPixels(arguments[1], lumora::areasNamed(std::span(arguments).subspan(2)));
         }
+        const std::vector<std::string_view> only = lumora::areasNamed(arguments);
         if (only.empty()) {
             lumora::measureStartAndMemory();
             lumora::measureColdScenes();
@@ -395,6 +427,9 @@ int main(int argc, char** argv) {
                 lumora::measurePlay(area);
         }
         return EXIT_SUCCESS;
+    } catch (const lumora::Refusal& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return EXIT_FAILURE;

@@ -79,10 +79,12 @@ public:
     virtual void drawFrame(const std::function<void()>& paint) = 0;
 
     /// Lets `paint` draw the canvas over a cleared picture of the surface's size, which then shows it opaque: over
-    /// `reused`, if that was made here before and still has that size. Null if the renderer cannot draw into pictures.
+    /// `reused`, if that was made here before and still has that size. Null if the renderer cannot draw into pictures
+    /// exactly as on the surface.
     virtual PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) = 0;
 
-    /// Lets `paint` draw the canvas into an RGBA PNG file of the given size.
+    /// Lets `paint` draw the canvas into an RGBA PNG file of the given size. Not while a frame is drawn, since it may
+    /// draw on the surface.
     virtual void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                             Packing packing) = 0;
 

@@ -1,15 +1,18 @@
 """The game's own executable in a window on an X server of the tests' own, played with mouse and keyboard.
 
-Nothing here waits for a set time: a step lasts until its effect shows on the screen, in the log or in the settings.
+Nothing here waits for a set time, but to show that something does not happen: a step lasts until its effect shows on
+the screen, in the log or in the settings.
 """
 
 import os
 import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 import numpy
 from PIL import Image, ImageGrab
@@ -18,6 +21,7 @@ from support.programs import ASSETS, BUILD, ProgramTest
 
 CANVAS = (1024, 768)
 PATIENCE = 400  # seconds; the game slows down with a busy machine
+GRACE = 10  # seconds that the game gives its main thread to answer a SIGTERM before the signal ends it
 
 # Pictures by which a screen is known, and their centres.
 LOADING = "Loding_Screen_Landscape_Bg.png", (512, 384)
@@ -39,9 +43,9 @@ class Desktop(ProgramTest):
         return process
 
     def open_display(self):
-        server = self.spawn(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.display = ":" + server.stdout.readline().strip()
+        self.server = self.spawn(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-noreset"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.display = ":" + self.server.stdout.readline().strip()
 
     def launch(self, command=(BUILD / "lumora",), started="ShipTotalStar", unset=(), **environment):
         """Without `started` this waits only for the window."""
@@ -60,6 +64,15 @@ class Desktop(ProgramTest):
         """SDL takes the signal as it takes the window's close button."""
         self.game.terminate()
         self.assertEqual(self.game.wait(PATIENCE), 0)
+
+    def on_sigterm(self):
+        """What the game does with a SIGTERM, as the kernel has it: "ignored", "caught" or "default"."""
+        status = dict(line.split(":", 1) for line in Path(f"/proc/{self.game.pid}/status").read_text().splitlines())
+        bit = 1 << (signal.SIGTERM - 1)
+        for disposition, mask in ("ignored", "SigIgn"), ("caught", "SigCgt"):
+            if int(status[mask], 16) & bit:
+                return disposition
+        return "default"
 
     def xdotool(self, *words):
         return subprocess.check_output(["xdotool", *map(str, words)], env=self.environment(DISPLAY=self.display),
@@ -203,6 +216,32 @@ class Desktop(ProgramTest):
         self.press(LOADING_PLAY)
         self.close()
         self.assertEqual(self.log.read_text().count("settings.db cannot be used: it is not a regular file"), 1)
+
+    def test_a_sigterm_ends_the_game_a_while_later_where_a_display_that_stopped_holds_up_its_next_frame(self):
+        self.launch()
+        self.press(LOADING_PLAY)
+        os.kill(self.server.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, self.server.pid, signal.SIGCONT)
+        sent = time.monotonic()
+        self.game.terminate()
+        self.assertEqual(self.game.wait(PATIENCE), -signal.SIGTERM)
+        self.assertGreaterEqual(time.monotonic() - sent, GRACE - 0.5)
+
+    def test_a_sigterm_that_a_launcher_ignores_stays_ignored(self):
+        self.launch(command=("sh", "-c", 'trap "" TERM; exec "$0"', BUILD / "lumora"))
+        self.assertEqual(self.on_sigterm(), "ignored")
+        self.game.terminate()
+        time.sleep(GRACE + 2)
+        self.press(LOADING_PLAY)
+        self.until("the main menu", lambda: self.shows(MAIN_MENU))
+        self.game.send_signal(signal.SIGINT)
+        self.assertEqual(self.game.wait(PATIENCE), 0)
+
+    def test_a_sigterm_ends_the_game_at_once_where_sdl_is_told_to_leave_signals_alone(self):
+        self.launch(SDL_NO_SIGNAL_HANDLERS="1")
+        self.assertEqual(self.on_sigterm(), "default")
+        self.game.terminate()
+        self.assertEqual(self.game.wait(PATIENCE), -signal.SIGTERM)
 
     def test_without_home_progress_goes_to_the_home_folder_of_the_users_entry(self):
         if os.geteuid() != 0:

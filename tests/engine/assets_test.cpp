@@ -285,7 +285,7 @@ public:
 
 class Sounds : public EngineTest {
 protected:
-    Sounds() : EngineTest(sdl::Quality::Plain, std::make_unique<Speaker>()) { writeAsset("hum.mp3", ""); }
+    Sounds() : EngineTest("software", std::make_unique<Speaker>()) { writeAsset("hum.mp3", ""); }
 };
 
 TEST_F(Sounds, StoppingAStaleIdOrZeroDoesNothing) {

@@ -1,4 +1,4 @@
-// The pixels that reach the screen, from both renderers.
+// The pixels that reach the screen, from each of SDL's renderers that the game may draw with.
 #include "engine/engine_fixture.h"
 #include "engine/label.h"
 #include "engine/skeleton.h"
@@ -43,7 +43,8 @@ private:
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface_;
 };
 
-class Drawing : public testing::WithParamInterface<sdl::Quality>, public EngineTest {
+/// The parameter names a renderer.
+class Drawing : public testing::WithParamInterface<const char*>, public EngineTest {
 protected:
     Drawing() : EngineTest(GetParam()) {
         writePicture("backdrop.tga", 1024, 768, blue);
@@ -254,8 +255,23 @@ TEST_P(Drawing, APictureOverTheWholeSurfaceIsDrawnFromItsOwnPixelsAlone) {
     EXPECT_THAT(screen.at(500, 300), Is(white));
 }
 
+TEST_P(Drawing, APictureThatFailsToBeDrawnLeavesTheFrameUnderWayAsItWas) {
+    writePicture("red.tga", 1024, 768, red);
+    const PicturePtr cover = graphics->decodePicture(assets.path() / "red.tga")();
+    graphics->drawFrame([&] {
+        graphics->setClip(Rect{0, 0, 512, 768});
+        try {
+            graphics->drawToPicture([] { throw std::runtime_error("the picture is lost"); }, nullptr);
+        } catch (const std::runtime_error&) {
+        }
+        graphics->drawPicture(*cover, Transform::of({0, 0}), white);
+    });
+    EXPECT_THAT(seen(100, 100), Is(red));
+    EXPECT_THAT(seen(900, 100), Is(black)) << "the clip holds";
+}
+
 struct Surface {
-    sdl::Quality quality;
+    const char* renderer;
     int width, height;
 
     friend void PrintTo(const Surface& surface, std::ostream* out) { *out << surface.width << " x " << surface.height; }
@@ -265,7 +281,7 @@ struct Surface {
 class Merging : public testing::WithParamInterface<Surface>, public EngineTest {
 protected:
     Merging()
-        : EngineTest(GetParam().quality, std::make_unique<SoundOutput>(),
+        : EngineTest(GetParam().renderer, std::make_unique<SoundOutput>(),
                      {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}) {
         writePicture("backdrop.tga", 1024, 768, blue);
         scene.add<Sprite>(canvasCentre, "backdrop.tga");
@@ -391,31 +407,32 @@ TEST_P(Merging, AScreenshotHasThePixelsOfTheWindow) {
     }
 }
 
-// The graphics driver leaks as it is unloaded, which the address sanitizer would lay at our door.
+// The graphics drivers leak as they are unloaded, which the address sanitizer would lay at our door.
 #ifdef __SANITIZE_ADDRESS__
-constexpr std::array renderers{sdl::Quality::Plain};
+constexpr std::array renderers{"software"};
 #else
-constexpr std::array renderers{sdl::Quality::Plain, sdl::Quality::Best};
+constexpr std::array renderers{"software", "opengl", "opengles2"};
 #endif
 
-INSTANTIATE_TEST_SUITE_P(, Drawing, testing::ValuesIn(renderers),
-                         [](const auto& info) { return info.param == sdl::Quality::Best ? "Best" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(, Drawing, testing::ValuesIn(renderers), [](const auto& info) { return info.param; });
 
-// Merging happens only on a renderer that can draw into pictures; the other one shows that drawing twice disturbs
+// Merging happens only where it gives the same pixels; on the other renderers these show that drawing twice disturbs
 // nothing.
-#ifdef __SANITIZE_ADDRESS__
-constexpr std::array surfaces{Surface{sdl::Quality::Plain, 1024, 768}};
-#else
-constexpr std::array surfaces{Surface{sdl::Quality::Plain, 1024, 768}, Surface{sdl::Quality::Best, 1024, 768},
-                              Surface{sdl::Quality::Best, 1280, 720},  Surface{sdl::Quality::Best, 1366, 768},
-                              Surface{sdl::Quality::Best, 1920, 1080}, Surface{sdl::Quality::Best, 1280, 1024},
-                              Surface{sdl::Quality::Best, 1001, 703}};
-#endif
+constexpr std::pair<int, int> sizes[]{{1024, 768}, {1280, 720}, {1366, 768}, {1920, 1080}, {1280, 1024}, {1001, 703}};
 
-INSTANTIATE_TEST_SUITE_P(, Merging, testing::ValuesIn(surfaces), [](const auto& info) {
+/// The software renderer at one size, since it never merges, and every other renderer at each size.
+std::vector<Surface> surfaces() {
+    std::vector<Surface> all{{renderers[0], 1024, 768}};
+    for (const char* renderer : std::span(renderers).subspan(1)) {
+        for (const auto& [width, height] : sizes)
+            all.push_back(Surface{renderer, width, height});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Merging, testing::ValuesIn(surfaces()), [](const auto& info) {
     const Surface& surface = info.param;
-    return formatted("%s%dx%d", surface.quality == sdl::Quality::Best ? "Best" : "Plain", surface.width,
-                     surface.height);
+    return formatted("%s_%dx%d", surface.renderer, surface.width, surface.height);
 });
 
 } // namespace

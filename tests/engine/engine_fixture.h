@@ -35,11 +35,13 @@ public:
 
 class EngineTest : public testing::Test {
 protected:
-    explicit EngineTest(sdl::Quality quality = sdl::Quality::Plain,
+    /// `renderer` is one of SDL's: "software" is that of the headless game, which needs no graphics driver.
+    explicit EngineTest(std::string_view renderer = "software",
                         std::unique_ptr<SoundOutput> output = std::make_unique<SoundOutput>(),
                         Size surface = canvasSize)
         : lastFrame(static_cast<std::size_t>(surface.width * surface.height)),
-          graphics(sdl::openOffscreen(surface, quality, reinterpret_cast<std::byte*>(lastFrame.data()))),
+          graphics(sdl::openOffscreen(surface, renderer == "software" ? sdl::Quality::Plain : sdl::Quality::Best,
+                                      std::as_writable_bytes(std::span(lastFrame)), renderer)),
           soundOutput(std::move(output)) {}
 
     /// Makes a new scene the running one.

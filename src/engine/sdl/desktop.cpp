@@ -58,15 +58,17 @@ void endByTerminate(int) {
 
 void onTerminate(int signal) {
     alarm(graceAfterTerminate);
-    if (sdlOnTerminate)
-        sdlOnTerminate(signal);
+    sdlOnTerminate(signal);
 }
 
+/// Only in front of SDL's own handler: SDL puts none in place where SIGTERM was ignored at launch, as a launcher may
+/// want, or where it is told to leave signals alone, and then SIGTERM does what it did before.
 void endOnTerminateWhatever() {
     struct sigaction before {};
     sigaction(SIGTERM, nullptr, &before);
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_IGN && before.sa_handler != SIG_DFL)
-        sdlOnTerminate = before.sa_handler;
+    if (before.sa_flags & SA_SIGINFO || before.sa_handler == SIG_IGN || before.sa_handler == SIG_DFL)
+        return;
+    sdlOnTerminate = before.sa_handler;
     std::signal(SIGALRM, endByTerminate);
     struct sigaction terminate {};
     terminate.sa_handler = onTerminate;

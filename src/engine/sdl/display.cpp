@@ -4,6 +4,7 @@
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/handles.h"
 #include "engine/sdl/png_file.h"
+#include "engine/text.h"
 
 #include <SDL_image.h>
 #include <SDL_opengl.h>
@@ -108,8 +109,9 @@ struct GlCalls {
 
 class Display final : public Graphics {
 public:
-    Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
-            const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy = nullptr);
+    /// `driver` is the index of SDL's renderer, or -1 for the one that SDL chooses.
+    Display(const std::string& title, Size pixels, Uint32 windowFlags, int driver, Uint32 rendererFlags,
+            const std::optional<SurfaceAttributes>& attributes, std::span<std::byte> frameCopy = {});
 
     Size surfaceSize() const override;
     DecodedPicture decodePicture(const std::filesystem::path& file) override;
@@ -127,6 +129,7 @@ private:
     void paintOver(Size pixels, const std::function<void()>& paint);
     /// Whether drawing the quads leaves nothing of what lay on the target before.
     bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
+    void copyFrame();
     /// Sets the renderer's clip to clip_, or takes it away.
     void scissor(bool on);
     /// Makes `texture` of the given size the target, drawn on as the window would be where the renderer allows, or
@@ -135,6 +138,8 @@ private:
     /// Makes the window the target again.
     void targetWindow();
 
+    struct Aside;
+
     Subsystem video_{SDL_INIT_VIDEO};
     Handle<SDL_Window, SDL_DestroyWindow> window_;
     Handle<SDL_Renderer, SDL_DestroyRenderer> renderer_;
@@ -142,8 +147,11 @@ private:
     bool offscreen_;
     bool isSoftware_ = false;   ///< SDL's software renderer, which needs a few workarounds
     std::optional<GlCalls> gl_; ///< on the OpenGL renderer alone
+    /// Whether a texture is drawn on exactly as the window is: on the software renderer, and on OpenGL with the flip in
+    /// target(). Elsewhere, an edge through the centres of a row of pixels may land on the row beside.
+    bool exactTargets_ = false;
     SDL_threadID mainThread_ = SDL_ThreadID();
-    std::byte* frameCopy_;
+    std::span<std::byte> frameCopy_;
     Transform canvasToPixels_;
     Size target_;               ///< the size of what is drawn on, in pixels
     bool clearPending_ = false; ///< the target is cleared before the first draw, unless that covers it opaque
@@ -165,8 +173,8 @@ void request(const SurfaceAttributes& attributes) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.multisampling);
 }
 
-Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint32 rendererFlags,
-                 const std::optional<SurfaceAttributes>& attributes, std::byte* frameCopy)
+Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int driver, Uint32 rendererFlags,
+                 const std::optional<SurfaceAttributes>& attributes, std::span<std::byte> frameCopy)
     : offscreen_(windowFlags & SDL_WINDOW_HIDDEN), frameCopy_(frameCopy) {
     if (!offscreen_)
         sdl::requireVisibleDriver();
@@ -178,11 +186,12 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, Uint
     window_.reset(
         checked(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  static_cast<int>(pixels.width), static_cast<int>(pixels.height), windowFlags)));
-    renderer_.reset(checked(SDL_CreateRenderer(window_.get(), -1, rendererFlags)));
+    renderer_.reset(checked(SDL_CreateRenderer(window_.get(), driver, rendererFlags)));
     SDL_RendererInfo info;
     isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
+    exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
 }
 
 Size Display::surfaceSize() const {
@@ -374,13 +383,11 @@ bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending ble
 
 void Display::drawFrame(const std::function<void()>& paint) {
     paintOver(surfaceSize(), paint);
-    if (frameCopy_) {
-        const int rowBytes = 4 * static_cast<int>(surfaceSize().width);
-        check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, frameCopy_, rowBytes));
-    }
+    if (!frameCopy_.empty())
+        copyFrame();
     if (!offscreen_) {
         SDL_RenderPresent(renderer_.get());
-    } else if (!frameCopy_) {
+    } else if (frameCopy_.empty()) {
         // Reading a pixel back makes the driver finish the frame.
         const SDL_Rect corner{0, 0, 1, 1};
         Uint32 pixel = 0;
@@ -388,9 +395,44 @@ void Display::drawFrame(const std::function<void()>& paint) {
     }
 }
 
+/// Sets the frame under way aside while a picture is drawn, and takes it up again with the window as the target, also
+/// when drawing throws. The picture starts with no clip.
+struct Display::Aside {
+    explicit Aside(Display& display)
+        : display(display),
+          frame(display.canvasToPixels_, display.target_, display.clearPending_, display.clip_, display.scissored_) {
+        display.scissor(false);
+        display.clip_.reset();
+    }
+    ~Aside() {
+        display.targetWindow();
+        std::tie(display.canvasToPixels_, display.target_, display.clearPending_, display.clip_, display.scissored_) =
+            frame;
+        if (display.scissored_)
+            SDL_RenderSetClipRect(display.renderer_.get(), &*display.clip_);
+    }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+    Display& display;
+    std::tuple<Transform, Size, bool, std::optional<SDL_Rect>, bool> frame;
+};
+
+/// The frame may have more pixels than the window points, on a screen of high density.
+void Display::copyFrame() {
+    const Size pixels = surfaceSize();
+    const auto rowBytes = 4 * static_cast<std::size_t>(pixels.width);
+    if (frameCopy_.size() < rowBytes * static_cast<std::size_t>(pixels.height))
+        throw std::runtime_error(
+            formatted("a frame of %.0f x %.0f pixels is more than its copy holds", pixels.width, pixels.height));
+    check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, frameCopy_.data(),
+                               static_cast<int>(rowBytes)));
+}
+
 PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr reused) {
-    // SDL's software renderer leaves tinted pictures out of what it draws into a texture.
-    if (isSoftware_)
+    // SDL's software renderer leaves tinted pictures out of what it draws into a texture, and elsewhere the merged
+    // picture would not have the pixels of its pieces.
+    if (isSoftware_ || !exactTargets_)
         return nullptr;
     const Size pixels = surfaceSize();
     auto picture = std::dynamic_pointer_cast<const TexturePicture>(std::move(reused));
@@ -406,17 +448,11 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
         SDL_SetTextureScaleMode(made->texture.get(), SDL_ScaleModeNearest);
         picture = std::move(made);
     }
-    // A frame may be under way, its surface not yet cleared.
-    const auto frame = std::tuple(canvasToPixels_, target_, clearPending_, clip_, scissored_);
-    // The renderer keeps the surface's clip aside while it draws into the picture, which starts with none.
-    clip_.reset();
-    scissored_ = false;
-    const bool drawn = target(picture->texture.get(), pixels);
-    if (drawn)
-        paintOver(pixels, paint);
-    targetWindow();
-    std::tie(canvasToPixels_, target_, clearPending_, clip_, scissored_) = frame;
-    return drawn ? picture : nullptr;
+    const Aside aside(*this);
+    if (!target(picture->texture.get(), pixels))
+        return nullptr;
+    paintOver(pixels, paint);
+    return picture;
 }
 
 void Display::drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
@@ -424,24 +460,32 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
     const auto width = static_cast<int>(pixels.width);
     const auto height = static_cast<int>(pixels.height);
     const Surface copy(checked(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)));
-    const Texture texture(
-        checked(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
-    // The window is the target again afterwards, also when something below throws.
-    struct Aside {
-        Display& display;
-        std::optional<SDL_Rect> clip = std::exchange(display.clip_, std::nullopt);
-        bool scissored = std::exchange(display.scissored_, false);
-        ~Aside() {
-            display.targetWindow();
-            display.clip_ = clip;
-            display.scissored_ = scissored;
-        }
-    } aside{*this};
-    if (!target(texture.get(), pixels))
-        throw std::runtime_error(SDL_GetError());
-    paintOver(pixels, paint);
-    check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
+    // Where a texture would not have the window's pixels, a picture of the window's size is drawn on the window
+    // itself, which the next frame draws over.
+    Texture texture;
+    if (exactTargets_ || pixels != surfaceSize())
+        texture.reset(checked(
+            SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height)));
+    {
+        const Aside aside(*this);
+        if (texture && !target(texture.get(), pixels))
+            throw std::runtime_error(SDL_GetError());
+        paintOver(pixels, paint);
+        check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
+    }
     writePng(*copy, file, packing);
+}
+
+/// The index of SDL's renderer of that name, or -1 where none is named.
+int driverNamed(std::string_view renderer) {
+    if (renderer.empty())
+        return -1;
+    for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(index, &info) == 0 && info.name == renderer)
+            return index;
+    }
+    throw std::runtime_error("SDL has no renderer " + std::string(renderer));
 }
 
 } // namespace
@@ -453,18 +497,19 @@ void requireVisibleDriver() {
         throw std::runtime_error("there is no display");
 }
 
-std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels, std::byte* frameCopy) {
-    const Uint32 resizable = frameCopy ? 0 : SDL_WINDOW_RESIZABLE;
-    return std::make_unique<Display>(application.viewName(), pixels, resizable | SDL_WINDOW_ALLOW_HIGHDPI, 0,
+std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels, std::span<std::byte> frameCopy) {
+    const Uint32 resizable = frameCopy.empty() ? SDL_WINDOW_RESIZABLE : 0;
+    return std::make_unique<Display>(application.viewName(), pixels, resizable | SDL_WINDOW_ALLOW_HIGHDPI, -1, 0,
                                      application.surfaceAttributes(), frameCopy);
 }
 
-std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality, std::byte* frameCopy) {
+std::unique_ptr<Graphics> openOffscreen(Size pixels, Quality quality, std::span<std::byte> frameCopy,
+                                        std::string_view renderer) {
     const bool best = quality == Quality::Best;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, best ? "offscreen" : "dummy", SDL_HINT_OVERRIDE);
-    return std::make_unique<Display>("", pixels, SDL_WINDOW_HIDDEN, best ? 0 : SDL_RENDERER_SOFTWARE, std::nullopt,
-                                     frameCopy);
+    return std::make_unique<Display>("", pixels, SDL_WINDOW_HIDDEN, driverNamed(renderer),
+                                     best ? 0 : SDL_RENDERER_SOFTWARE, std::nullopt, frameCopy);
 }
 
 } // namespace lumora::sdl

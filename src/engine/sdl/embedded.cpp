@@ -14,7 +14,7 @@ std::unique_ptr<Graphics> openOnto(const Embedded::Surface& surface) {
     const auto& [pixels, width, height] = surface;
     if (width < 1 || height < 1 || std::ssize(pixels) / 4 / width < height)
         throw std::runtime_error(formatted("the surface does not hold %d x %d pixels", width, height));
-    return openOffscreen({static_cast<float>(width), static_cast<float>(height)}, Quality::Best, pixels.data());
+    return openOffscreen({static_cast<float>(width), static_cast<float>(height)}, Quality::Best, pixels);
 }
 
 const fs::path& existing(const fs::path& assetDirectory) {
