@@ -77,6 +77,7 @@ void Engine::deliver(Event event) {
     event(*scenes_.back());
     scenes_.back()->tidy();
     settle();
+    settings_.flushPlayersChanges();
 }
 
 void Engine::update(Seconds elapsed) {

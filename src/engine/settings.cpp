@@ -480,6 +480,11 @@ void Settings::flush() {
     }
 }
 
+void Settings::flushPlayersChanges() {
+    if (std::ranges::any_of(unsaved_, [](const auto& change) { return change.second; }))
+        flush();
+}
+
 /// Each write meets the file as it is now: the path still names the file that was read, as catchUp() made sure, and
 /// the transaction finds in it what the game last knew of it.
 void Settings::write() {

@@ -82,6 +82,10 @@ public:
 
     void flush();
 
+    /// Made as each frame and touch ends: stores what the player changed in it, with anything else not yet stored, in
+    /// one write. The game's own values alone wait for the next write or the end of the run.
+    void flushPlayersChanges();
+
 private:
     class Database;
     using Values = std::map<std::string, int, std::less<>>;

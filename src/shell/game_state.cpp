@@ -17,7 +17,6 @@ bool coinsAreStored() {
 
 void addCoins(int amount) {
     settings().add(coinKey, amount);
-    settings().flush();
     loadCoins();
 }
 

@@ -66,8 +66,9 @@ void loadCoins();
 /// Whether the settings store holds a coin total, which only a game that has been played can have put there.
 bool coinsAreStored();
 
-/// Changes the stored coin total, stopping at the limits of an int, and flushes it with whatever else was set before.
-/// The change is made on top of the file as it is now, which a restore may have put in place.
+/// Changes the stored coin total, stopping at the limits of an int. The change is made on top of the file as it is
+/// now, which a restore may have put in place, and stored with whatever else changed in the same frame or touch, as it
+/// ends: the coins of several guests that land in one frame take one write.
 void addCoins(int amount);
 
 } // namespace lumora

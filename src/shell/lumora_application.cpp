@@ -22,6 +22,7 @@ void loadOrGrantCoins() {
     } else {
         settings().setFlag("OnceCoinboolset", true);
         addCoins(firstRunCoins);
+        settings().flush(); // the launch is no frame
         logLine("energy_store=%d", game.Total_Coin);
     }
 }
