@@ -342,9 +342,9 @@ bool Settings::catchUp() {
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
     if (const std::optional<Identity> now = identityOf(file_); isRead_ && now != read_) {
         letGoOfFile();
-        lose(!now                               ? "was removed"
-             : read_ && now->isSameFile(*read_) ? "was changed by another program"
-                                                : "was replaced by another file");
+        lose(!now                      ? "was removed"
+             : areSameFile(now, read_) ? "was changed by another program"
+                                       : "was replaced by another file");
     }
     if (readIfNeeded())
         return true;
@@ -524,7 +524,7 @@ void Settings::openToWrite() {
         throw;
     }
     const std::optional<Identity> opened = identityOf(file_);
-    if (!opened || (before && !opened->isSameFile(*before))) {
+    if (!opened || (before && !areSameFile(opened, before))) {
         database->closeWithoutCheckpoint();
         throw Locked("another file was put in its place as it was opened");
     }
@@ -539,7 +539,7 @@ void Settings::finishWriting() {
     if (!emptying_.valid())
         return;
     emptying_.get();
-    if (const std::optional<Identity> now = identityOf(file_); now && read_ && now->isSameFile(*read_))
+    if (const std::optional<Identity> now = identityOf(file_); areSameFile(now, read_))
         read_ = now;
 }
 
@@ -553,7 +553,7 @@ void Settings::letGoOfFile() {
     std::vector<std::string> own;
     for (const auto& [suffix, identity] : {std::pair{"-wal", ownWal_}, std::pair{"-shm", ownShm_}}) {
         const fs::path companion = beside(target_, suffix);
-        if (const std::optional<Identity> now = identityOf(companion); identity && now && now->isSameFile(*identity))
+        if (areSameFile(identityOf(companion), identity))
             own.push_back(companion);
     }
     database_->closeWithoutCheckpoint();
@@ -600,6 +600,10 @@ void Settings::complain(const std::string& line) {
 bool Settings::Identity::operator==(const Identity& other) const {
     const auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return isSameFile(other) && size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
+bool Settings::areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other) {
+    return one && other && one->isSameFile(*other);
 }
 
 std::optional<Settings::Identity> Settings::identityOf(const fs::path& file) {

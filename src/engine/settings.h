@@ -124,6 +124,8 @@ private:
     void stopSaving(const std::string& reason);
     void complain(const std::string& line);
     static std::optional<Identity> identityOf(const std::filesystem::path& file);
+    /// Whether both are there and are one file, whatever its state.
+    static bool areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other);
 
     Journal& journal_;
     std::filesystem::path file_;   ///< as the game names it
