@@ -42,6 +42,7 @@ struct Corner {
 /// Its corners in order round its edge.
 using Quad = std::array<Corner, 4>;
 
+/// Off is for pixels that are all opaque, which blending would leave as they are; a renderer may blend them anyway.
 enum class Blending { Off, On };
 
 /// A quickly written PNG file is large; a small one takes many frames' time.

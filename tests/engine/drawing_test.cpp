@@ -238,6 +238,29 @@ TEST_P(Drawing, ALabelShowsItsLatestTextInItsTint) {
     EXPECT_THAT(shoot().at(200, 200), Is(blue));
 }
 
+TEST_P(Drawing, AnOpaquePictureDrawnAfterATranslucentOneHasExactlyItsOwnPixels) {
+    if (GetParam() == std::string_view("software"))
+        GTEST_SKIP() << "that renderer draws opaque pictures unblended, and may put an edge a pixel off";
+    // Every value of each channel, against other values beneath.
+    const auto shade = [](int x, int y) {
+        return Color{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(255 - x), static_cast<std::uint8_t>(y)};
+    };
+    writePicture("shades.tga", 256, 256, shade);
+    writePicture("glass.tga", 100, 100, Color{255, 0, 0, 100});
+    Sprite& figure = scene.add<Sprite>({100, 600}, "glass.tga");
+    scene.add<Sprite>({300, 200}, "glass.tga");
+    scene.add<Sprite>({400, 200}, "shades.tga");
+    // Merged or not, in a room that keeps still and in one where a figure moves.
+    for (int frame = 0; frame < 70; ++frame) {
+        figure.setPosition({frame < 40 ? 100.0f : 100.0f + static_cast<float>(frame), 600});
+        host.draw();
+        for (int y = 0; y < 256; y += 5) {
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(seen(272 + x, 72 + y), shade(x, y)) << "frame " << frame << " at " << x << ", " << y;
+        }
+    }
+}
+
 TEST_P(Drawing, APictureOverTheWholeSurfaceIsDrawnFromItsOwnPixelsAlone) {
     // Every block from 64 kB up gets a mapping of its own, here the picture's pixels, so that reading a row before or
     // after them faults rather than passing unseen.

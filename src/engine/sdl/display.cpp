@@ -159,6 +159,7 @@ private:
     /// turn are drawn together; the renderer's own clip, which parts every draw from the next, is kept for the rest.
     std::optional<SDL_Rect> clip_;
     bool scissored_ = false; ///< whether the renderer's clip is set, to clip_
+    bool blended_ = false;   ///< whether the last draw blended
     std::vector<SDL_Vertex> vertices_;
     std::vector<PixelExact> exact_;
 };
@@ -289,7 +290,11 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
     if (first && !covers)
         SDL_RenderClear(renderer_.get());
     SDL_Texture* texture = texturePicture.texture.get();
-    SDL_SetTextureBlendMode(texture, blending == Blending::On ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // A change of blending costs the renderer about as much as drawing a small picture, and an opaque pixel blended
+    // over another is that pixel: so opaque pieces after one that blended blend too, but for a picture that covers
+    // the target, which is shaded fastest unblended. The software renderer may leave a blended pixel a shade off.
+    blended_ = blending == Blending::On || (blended_ && !covers && !isSoftware_);
+    SDL_SetTextureBlendMode(texture, blended_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
     // A picture that covers the target is shaded while the rest of the frame is set up.
     if (covers && gl_) {
