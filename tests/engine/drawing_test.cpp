@@ -278,6 +278,34 @@ TEST_P(Drawing, APictureOverTheWholeSurfaceIsDrawnFromItsOwnPixelsAlone) {
     EXPECT_THAT(screen.at(500, 300), Is(white));
 }
 
+TEST_P(Drawing, APictureOverTheWholeWindowReachesItPixelForPixelMergedOrNot) {
+    if (GetParam() == std::string_view("software"))
+        GTEST_SKIP() << "that renderer shows a picture's second row in place of its bottom one";
+    // Each pixel holds its place.
+    const auto place = [](int x, int y) {
+        return Color{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                     static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 4)};
+    };
+    writePicture("places.tga", 1024, 768, place);
+    writePicture("glass.tga", 40, 40, Color{255, 0, 0, 100});
+    scene.add<Sprite>(canvasCentre, "places.tga");
+    Sprite& figure = scene.add<Sprite>({100, 600}, "glass.tga");
+    // Drawn as it is while the room keeps still, then merged once it has kept still for two rounds of 30 frames, then
+    // with a figure moving over it.
+    for (int frame = 0; frame < 90; ++frame) {
+        const float left = frame < 70 ? 80.0f : 80.0f + static_cast<float>(frame);
+        figure.setPosition({left + 20, 600});
+        host.draw();
+        for (int y = 0; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                if (y >= 579 && y <= 621 && x >= left - 1 && x <= left + 41)
+                    continue;
+                ASSERT_EQ(seen(x, y), place(x, y)) << "frame " << frame << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_P(Drawing, APictureThatFailsToBeDrawnLeavesTheFrameUnderWayAsItWas) {
     writePicture("red.tga", 1024, 768, red);
     const PicturePtr cover = graphics->decodePicture(assets.path() / "red.tga")();

@@ -22,6 +22,8 @@ struct TexturePicture final : Picture {
     Texture texture;
     Size texels;      ///< the texture's size, with its margin
     float margin = 0; ///< texels on each side of the picture that repeat its edge
+    /// The texture's name in OpenGL, once asked for, or 0 where it cannot be copied from.
+    mutable std::optional<GLuint> glName;
 };
 
 /// SDL's software renderer reads up to one texel beyond each edge of a texture: past its right and bottom edges
@@ -91,6 +93,19 @@ struct GlCalls {
     void(APIENTRY* loadIdentity)();
     void(APIENTRY* ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
 
+    // Copying a texture's pixels onto the window, which the rasteriser does faster than shading them.
+    bool copies = false;
+    void(APIENTRY* getIntegerv)(GLenum, GLint*);
+    GLboolean(APIENTRY* isEnabled)(GLenum);
+    void(APIENTRY* enable)(GLenum);
+    void(APIENTRY* disable)(GLenum);
+    void(APIENTRY* genFramebuffers)(GLsizei, GLuint*);
+    void(APIENTRY* deleteFramebuffers)(GLsizei, const GLuint*);
+    void(APIENTRY* bindFramebuffer)(GLenum, GLuint);
+    void(APIENTRY* framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
+    GLenum(APIENTRY* checkFramebufferStatus)(GLenum);
+    void(APIENTRY* blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+
     static std::optional<GlCalls> find() {
         const auto call = [](const char* name, auto& function) {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_GL_GetProcAddress(name));
@@ -103,6 +118,13 @@ struct GlCalls {
             !call("glMatrixMode", gl.matrixMode) || !call("glLoadIdentity", gl.loadIdentity) ||
             !call("glOrtho", gl.ortho))
             gl.clipControl = nullptr;
+        gl.copies =
+            call("glGetIntegerv", gl.getIntegerv) && call("glIsEnabled", gl.isEnabled) && call("glEnable", gl.enable) &&
+            call("glDisable", gl.disable) && call("glGenFramebuffers", gl.genFramebuffers) &&
+            call("glDeleteFramebuffers", gl.deleteFramebuffers) && call("glBindFramebuffer", gl.bindFramebuffer) &&
+            call("glFramebufferTexture2D", gl.framebufferTexture2D) &&
+            call("glCheckFramebufferStatus", gl.checkFramebufferStatus) &&
+            call("glBlitFramebuffer", gl.blitFramebuffer);
         return gl;
     }
 };
@@ -112,6 +134,9 @@ public:
     /// `driver` is the index of SDL's renderer, or -1 for the one that SDL chooses.
     Display(const std::string& title, Size pixels, Uint32 windowFlags, int driver, Uint32 rendererFlags,
             const std::optional<SurfaceAttributes>& attributes, std::span<std::byte> frameCopy = {});
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    ~Display() override;
 
     Size surfaceSize() const override;
     DecodedPicture decodePicture(const std::filesystem::path& file) override;
@@ -129,6 +154,11 @@ private:
     void paintOver(Size pixels, const std::function<void()>& paint);
     /// Whether drawing the quads leaves nothing of what lay on the target before.
     bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
+    /// Copies the picture onto the window where the quad shows it there upright and pixel for pixel, untinted, as
+    /// drawing it would; returns false where it does not or the renderer cannot.
+    bool copyOntoWindow(const TexturePicture& picture, std::span<const Quad> quads, Color tint);
+    /// The texture's name in OpenGL, or 0.
+    GLuint glName(const TexturePicture& picture);
     void copyFrame();
     /// Sets the renderer's clip to clip_, or takes it away.
     void scissor(bool on);
@@ -162,6 +192,7 @@ private:
     bool blended_ = false;   ///< whether the last draw blended
     std::vector<SDL_Vertex> vertices_;
     std::vector<PixelExact> exact_;
+    GLuint copiedFrom_ = 0; ///< the framebuffer that pictures are copied from, once made
 };
 
 void request(const SurfaceAttributes& attributes) {
@@ -193,6 +224,11 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int 
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
     exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
+}
+
+Display::~Display() {
+    if (copiedFrom_)
+        gl_->deleteFramebuffers(1, &copiedFrom_);
 }
 
 Size Display::surfaceSize() const {
@@ -289,18 +325,75 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
     const bool covers = first && coversTarget(quads, tint, blending);
     if (first && !covers)
         SDL_RenderClear(renderer_.get());
-    SDL_Texture* texture = texturePicture.texture.get();
     // A change of blending costs the renderer about as much as drawing a small picture, and an opaque pixel blended
     // over another is that pixel: so opaque pieces after one that blended blend too, but for a picture that covers
     // the target, which is shaded fastest unblended. The software renderer may leave a blended pixel a shade off.
     blended_ = blending == Blending::On || (blended_ && !covers && !isSoftware_);
-    SDL_SetTextureBlendMode(texture, blended_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
-    // A picture that covers the target is shaded while the rest of the frame is set up.
-    if (covers && gl_) {
-        SDL_RenderFlush(renderer_.get());
-        gl_->flush();
+    if (!covers || !copyOntoWindow(texturePicture, quads, tint)) {
+        SDL_Texture* texture = texturePicture.texture.get();
+        SDL_SetTextureBlendMode(texture, blended_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_.get(), texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+        if (covers && gl_)
+            SDL_RenderFlush(renderer_.get());
     }
+    // A picture that covers the target is shaded while the rest of the frame is set up.
+    if (covers && gl_)
+        gl_->flush();
+}
+
+bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad> quads, Color tint) {
+    if (!gl_ || !gl_->copies || SDL_GetRenderTarget(renderer_.get()) || quads.size() != 1 || tint != white ||
+        picture.margin != 0 || picture.size != target_ || picture.texels != target_)
+        return false;
+    std::array<Point, 4> at;
+    std::ranges::transform(quads.front(), at.begin(),
+                           [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
+    const std::optional<PixelExact> exact = PixelExact::of(at, quads.front());
+    if (!exact || exact->acrossX != 1 || exact->downY != -1 || exact->atTopLeft != Point{0, target_.height})
+        return false;
+    const GLuint name = glName(picture);
+    if (!name)
+        return false;
+    // What waits in SDL's queue lies beneath.
+    SDL_RenderFlush(renderer_.get());
+    GLint reading = 0;
+    gl_->getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    if (!copiedFrom_)
+        gl_->genFramebuffers(1, &copiedFrom_);
+    // Attached for the copy alone, since a texture let go of while attached would live on under a name given anew.
+    gl_->bindFramebuffer(GL_READ_FRAMEBUFFER, copiedFrom_);
+    gl_->framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    const bool complete = gl_->checkFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        // SDL may leave its clip set until its next draw.
+        const GLboolean clipped = gl_->isEnabled(GL_SCISSOR_TEST);
+        if (clipped)
+            gl_->disable(GL_SCISSOR_TEST);
+        // The texture's rows run top first, the window's bottom first.
+        const auto width = static_cast<GLint>(target_.width), height = static_cast<GLint>(target_.height);
+        gl_->blitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (clipped)
+            gl_->enable(GL_SCISSOR_TEST);
+    } else {
+        picture.glName = 0;
+    }
+    gl_->framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl_->bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+    return complete;
+}
+
+GLuint Display::glName(const TexturePicture& picture) {
+    if (!picture.glName) {
+        // SDL binds the texture for its caller; where that is not a plain two-dimensional texture, it is not copied.
+        GLint name = 0;
+        if (SDL_GL_BindTexture(picture.texture.get(), nullptr, nullptr) == 0) {
+            if (gl_->isEnabled(GL_TEXTURE_2D))
+                gl_->getIntegerv(GL_TEXTURE_BINDING_2D, &name);
+            SDL_GL_UnbindTexture(picture.texture.get());
+        }
+        picture.glName = static_cast<GLuint>(name);
+    }
+    return *picture.glName;
 }
 
 void Display::setClip(std::optional<Rect> pixels) {
