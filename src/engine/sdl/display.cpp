@@ -356,6 +356,11 @@ bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad
         return false;
     // What waits in SDL's queue lies beneath.
     SDL_RenderFlush(renderer_.get());
+    // Pixels are copied onto a window of one sample a pixel alone.
+    GLint samples = 0;
+    gl_->getIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    if (samples != 0)
+        return false;
     GLint reading = 0;
     gl_->getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
     if (!copiedFrom_)
