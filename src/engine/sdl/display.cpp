@@ -152,6 +152,8 @@ public:
 private:
     DecodedPicture prepare(Surface surface);
     void paintOver(Size pixels, const std::function<void()>& paint);
+    /// The quad's corners on the target, in pixels from its top left.
+    std::array<Point, 4> onTarget(const Quad& quad) const;
     /// Whether drawing the quads leaves nothing of what lay on the target before.
     bool coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const;
     /// Copies the picture onto the window where the quad shows it there upright and pixel for pixel, untinted, as
@@ -282,12 +284,6 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
                           {tint.red, tint.green, tint.blue, tint.alpha},
                           {(margin + from.x) / texels.width, (margin + picture.size.height - from.y) / texels.height}};
     };
-    const auto onTarget = [&](const Quad& quad) {
-        std::array<Point, 4> at;
-        std::ranges::transform(quad, at.begin(),
-                               [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
-        return at;
-    };
     // Cut to the clip only if every quad can be.
     exact_.clear();
     bool cuts = clip_ && !isSoftware_;
@@ -345,10 +341,7 @@ bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad
     if (!gl_ || !gl_->copies || SDL_GetRenderTarget(renderer_.get()) || quads.size() != 1 || tint != white ||
         picture.margin != 0 || picture.size != target_ || picture.texels != target_)
         return false;
-    std::array<Point, 4> at;
-    std::ranges::transform(quads.front(), at.begin(),
-                           [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
-    const std::optional<PixelExact> exact = PixelExact::of(at, quads.front());
+    const std::optional<PixelExact> exact = PixelExact::of(onTarget(quads.front()), quads.front());
     if (!exact || exact->acrossX != 1 || exact->downY != -1 || exact->atTopLeft != Point{0, target_.height})
         return false;
     const GLuint name = glName(picture);
@@ -465,14 +458,18 @@ void Display::paintOver(Size pixels, const std::function<void()>& paint) {
         SDL_RenderClear(renderer_.get());
 }
 
+std::array<Point, 4> Display::onTarget(const Quad& quad) const {
+    std::array<Point, 4> at;
+    std::ranges::transform(quad, at.begin(), [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
+    return at;
+}
+
 bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending blending) const {
     // The software renderer may leave an edge a pixel short.
     if (isSoftware_ || clip_ || blending != Blending::Off || tint.alpha != 255)
         return false;
     return std::ranges::any_of(quads, [&](const Quad& quad) {
-        std::array<Point, 4> at;
-        std::ranges::transform(quad, at.begin(),
-                               [&](const Corner& corner) { return canvasToPixels_(corner.onCanvas); });
+        const std::array<Point, 4> at = onTarget(quad);
         const bool upright = (at[0].x == at[1].x && at[1].y == at[2].y && at[2].x == at[3].x && at[3].y == at[0].y) ||
                              (at[0].y == at[1].y && at[1].x == at[2].x && at[2].y == at[3].y && at[3].x == at[0].x);
         const auto [left, right] = std::minmax({at[0].x, at[2].x});
