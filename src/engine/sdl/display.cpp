@@ -332,7 +332,7 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
         if (covers && gl_)
             SDL_RenderFlush(renderer_.get());
     }
-    // A picture that covers the target is shaded while the rest of the frame is set up.
+    // A picture that covers the target, copied or drawn, is on its way while the rest of the frame is set up.
     if (covers && gl_)
         gl_->flush();
 }
