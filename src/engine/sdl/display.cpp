@@ -225,6 +225,12 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int 
     isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
+    if (gl_ && gl_->copies) {
+        // Pixels are copied onto a window of one sample a pixel alone.
+        GLint samples = 0;
+        gl_->getIntegerv(GL_SAMPLE_BUFFERS, &samples);
+        gl_->copies = samples == 0;
+    }
     exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
 }
 
@@ -349,11 +355,6 @@ bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad
         return false;
     // What waits in SDL's queue lies beneath.
     SDL_RenderFlush(renderer_.get());
-    // Pixels are copied onto a window of one sample a pixel alone.
-    GLint samples = 0;
-    gl_->getIntegerv(GL_SAMPLE_BUFFERS, &samples);
-    if (samples != 0)
-        return false;
     GLint reading = 0;
     gl_->getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
     if (!copiedFrom_)
