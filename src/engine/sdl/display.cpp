@@ -106,6 +106,7 @@ struct GlCalls {
     GLenum(APIENTRY* checkFramebufferStatus)(GLenum);
     void(APIENTRY* blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
 
+    /// Looks the calls up in the renderer's context, which is current, and asks whether its window can be copied onto.
     static std::optional<GlCalls> find() {
         const auto call = [](const char* name, auto& function) {
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_GL_GetProcAddress(name));
@@ -125,6 +126,12 @@ struct GlCalls {
             call("glFramebufferTexture2D", gl.framebufferTexture2D) &&
             call("glCheckFramebufferStatus", gl.checkFramebufferStatus) &&
             call("glBlitFramebuffer", gl.blitFramebuffer);
+        if (gl.copies) {
+            // Pixels are copied onto a window of one sample a pixel alone.
+            GLint samples = 0;
+            gl.getIntegerv(GL_SAMPLE_BUFFERS, &samples);
+            gl.copies = samples == 0;
+        }
         return gl;
     }
 };
@@ -225,12 +232,6 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int 
     isSoftware_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.flags & SDL_RENDERER_SOFTWARE;
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
-    if (gl_ && gl_->copies) {
-        // Pixels are copied onto a window of one sample a pixel alone.
-        GLint samples = 0;
-        gl_->getIntegerv(GL_SAMPLE_BUFFERS, &samples);
-        gl_->copies = samples == 0;
-    }
     exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
 }
 
