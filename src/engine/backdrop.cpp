@@ -77,8 +77,7 @@ private:
 void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
     if (cannotMerge_)
         return paint(graphics);
-    // The picture as the last frame left it goes first, to be shaded while this frame is worked out. Where it is drawn
-    // again, it is shown again there.
+    // The picture as the last frame left it goes first, to be shaded while this frame is worked out.
     const bool early = showsPicture() && graphics.surfaceSize() == surface_;
     if (early)
         drawPicture(graphics);
@@ -87,13 +86,14 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
     const std::vector<int> redrawn = tilesToRedraw();
     if (!redrawn.empty())
         remerge(graphics, redrawn);
-    if (!early && showsPicture())
-        drawPicture(graphics);
-    else if (early && !showsPicture())
+    // A picture drawn again is shown from the next frame on, since showing it at once would have the renderer finish
+    // it before going on with this one. Until then, the tiles where it changed are drawn piece by piece.
+    const bool shows = early && showsPicture();
+    if (early && !shows)
         graphics.clear();
-    else if (early && !redrawn.empty())
-        drawPictureOn(graphics, redrawn);
-    drawPieces(graphics);
+    else if (shows && !redrawn.empty())
+        clearOn(graphics, redrawn);
+    drawPieces(graphics, shows, redrawn);
     std::swap(frame_, last_);
     std::swap(onTile_, lastOnTile_);
     lastCount_ = count_;
@@ -188,25 +188,26 @@ void Backdrop::drawPicture(Graphics& graphics) const {
     graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height), white);
 }
 
-void Backdrop::drawPictureOn(Graphics& graphics, const std::vector<int>& redrawn) {
+void Backdrop::clearOn(Graphics& graphics, const std::vector<int>& redrawn) {
     for (std::size_t t = 0; t < redrawn.size(); ++t)
         marks_[t] = redrawn[t] >= 0 ? Mark::Draw : Mark::Skip;
     forEachRect(0, 0, columns_ - 1, rows_ - 1, [&](const Rect& pixels) {
         graphics.setClip(pixels);
-        drawPicture(graphics);
+        graphics.clear();
     });
     graphics.setClip(std::nullopt);
     std::ranges::fill(marks_, Mark::Free);
 }
 
-void Backdrop::drawPieces(Graphics& graphics) {
-    const bool shows = showsPicture();
+void Backdrop::drawPieces(Graphics& graphics, bool shows, const std::vector<int>& redrawn) {
     for (std::size_t i = 0; i < count_; ++i) {
         const Piece& piece = frame_[i];
         if (shows) {
-            for (const auto& [tile, before] : piece.tiles)
-                marks_[static_cast<std::size_t>(tile)] =
-                    before < held_[static_cast<std::size_t>(tile)] ? Mark::Skip : Mark::Draw;
+            for (const auto& [tile, before] : piece.tiles) {
+                const auto t = static_cast<std::size_t>(tile);
+                const int shown = redrawn.empty() || redrawn[t] < 0 ? held_[t] : 0;
+                marks_[t] = before < shown ? Mark::Skip : Mark::Draw;
+            }
             drawOn(graphics, piece);
         } else {
             graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
@@ -314,13 +315,7 @@ void Backdrop::drawOn(Graphics& graphics, const Piece& piece) {
 void Backdrop::remerge(Graphics& graphics, const std::vector<int>& redrawn) {
     PicturePtr picture = graphics.drawToPicture(
         [&] {
-            for (std::size_t t = 0; t < redrawn.size(); ++t)
-                marks_[t] = redrawn[t] >= 0 ? Mark::Draw : Mark::Skip;
-            forEachRect(0, 0, columns_ - 1, rows_ - 1, [&](const Rect& pixels) {
-                graphics.setClip(pixels);
-                graphics.clear();
-            });
-            std::ranges::fill(marks_, Mark::Free);
+            clearOn(graphics, redrawn);
             for (std::size_t i = 0; i < count_; ++i) {
                 const Piece& piece = frame_[i];
                 for (const auto& [tile, before] : piece.tiles) {

@@ -55,10 +55,11 @@ private:
     bool showsPicture() const;
     /// The whole picture, opaque over the surface.
     void drawPicture(Graphics& graphics) const;
-    /// The picture on the tiles given a number of pieces to show, -1 on the others.
-    void drawPictureOn(Graphics& graphics, const std::vector<int>& redrawn);
-    /// Every piece on the tiles where the picture does not show it.
-    void drawPieces(Graphics& graphics);
+    /// Clears the tiles given a number of pieces to show, and not those given -1.
+    void clearOn(Graphics& graphics, const std::vector<int>& redrawn);
+    /// Every piece on the tiles where the picture, if it `shows`, does not show it; on those given a number in
+    /// `redrawn`, the picture changed this frame and shows nothing yet.
+    void drawPieces(Graphics& graphics, bool shows, const std::vector<int>& redrawn);
     void layTiles(Size surface);
     void findTiles(Piece& piece, std::size_t index);
     bool isStill(const Piece& piece) const;

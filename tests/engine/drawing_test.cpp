@@ -59,7 +59,7 @@ protected:
     /// In the frame last drawn, counted from the bottom left.
     Color seen(int x, int y) const { return lastFrame.at(static_cast<std::size_t>((767 - y) * 1024 + x)); }
 
-    Sprite* backdrop;
+    Sprite* backdrop = nullptr; ///< the blue picture beneath the rest
 };
 
 TEST_P(Drawing, PicturesLieInTheirOrderWithTheirTintAndOpacity) {
@@ -335,7 +335,7 @@ protected:
         : EngineTest(GetParam().renderer, std::make_unique<SoundOutput>(),
                      {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}) {
         writePicture("backdrop.tga", 1024, 768, blue);
-        scene.add<Sprite>(canvasCentre, "backdrop.tga");
+        backdrop = &scene.add<Sprite>(canvasCentre, "backdrop.tga");
     }
 
     /// A picture whose top and bottom edges run through the centres of rows of pixels, which a renderer may take to
@@ -369,6 +369,8 @@ protected:
         return testing::AssertionFailure() << differing << " pixels differ, by up to " << largest << ", the first at "
                                            << first % width << ", " << first / width << " from the top left";
     }
+
+    Sprite* backdrop = nullptr; ///< the blue picture beneath the rest
 
     /// The canvas's height at the centre of a row of pixels, counted from the bottom.
     float atRowCentre(int row) const { return static_cast<float>((row + 0.5) * canvasSize.height / GetParam().height); }
@@ -440,6 +442,26 @@ TEST_P(Merging, EveryFrameHasThePixelsOfDrawingEachPieceInTurnWhateverMovesUnder
             else
                 ASSERT_TRUE(drawsAsEachPieceInTurn()) << move << ", frame " << frame;
         }
+    }
+}
+
+TEST_P(Merging, AFigureSteppingBetweenMergedPanesWithNothingOpaqueBeneathShowsThemOnce) {
+    backdrop->setVisible(false);
+    writePicture("sheet.tga", 300, 200, Color{0, 200, 255, 120});
+    writePicture("figure.tga", 60, 60, red);
+    writePicture("pane.tga", 300, 150, Color{255, 255, 0, 100});
+    scene.add<Sprite>({300, 300}, "sheet.tga");
+    Sprite& figure = scene.add<Sprite>({700, 600}, "figure.tga");
+    scene.add<Sprite>({330, 320}, "pane.tga");
+    // Two rounds for the panes to merge, with the figure breathing beside them.
+    for (int frame = 0; frame < 65; ++frame) {
+        figure.setScale(1, 1 + 0.01f * static_cast<float>(frame % 3));
+        host.draw();
+    }
+    figure.setPosition({300, 300});
+    for (int frame = 0; frame < 3; ++frame) {
+        figure.setScale(1, 1 + 0.01f * static_cast<float>(frame % 3));
+        ASSERT_TRUE(drawsAsEachPieceInTurn()) << "frame " << frame << " after the step";
     }
 }
 
