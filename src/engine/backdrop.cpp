@@ -14,6 +14,12 @@ constexpr int framesToWatch = 30;
 /// which came out no faster.
 constexpr int tileSize = 64;
 
+/// Drawing a part of a frame again and showing it costs about as much as this many tiles' pixels besides.
+constexpr int tilesPerPart = 10;
+
+/// A frame drawn in more parts than this is drawn whole.
+constexpr std::size_t mostParts = 8;
+
 } // namespace
 
 /// Keeps what is drawn on it, to be drawn later; everything else it leaves to the real graphics.
@@ -74,30 +80,59 @@ private:
     Size pixel_; ///< one pixel of the surface, on the canvas
 };
 
+struct Backdrop::TileRect {
+    int left = 0, bottom = 0, right = 0, top = 0; ///< in tiles, the right and top ones outside
+
+    int area() const { return (right - left) * (top - bottom); }
+};
+
 void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
     if (cannotMerge_)
         return paint(graphics);
-    // The picture as the last frame left it goes first, to be shaded while this frame is worked out.
-    const bool early = showsPicture() && graphics.surfaceSize() == surface_;
+    const bool sameSurface = graphics.surfaceSize() == surface_;
+    const bool overLast = sameSurface && drewFrame_ != 0 && graphics.keptFrame() == drewFrame_;
+    // The picture as the last frame left it goes first, to be shaded while this frame is worked out; where the frame
+    // is drawn over the last, only once the parts to draw again are known.
+    const bool early = !overLast && showsPicture() && sameSurface;
     if (early)
         drawPicture(graphics);
     record(graphics, paint);
     followLastFrame();
+    partial_ = overLast && findChanges();
+    const bool beneath = early || (overLast && showsPicture());
+    if (partial_)
+        graphics.redrawOnly(redrawn_, beneath ? picture_.get() : nullptr);
+    else if (overLast && beneath)
+        drawPicture(graphics);
     const std::vector<int> redrawn = tilesToRedraw();
     if (!redrawn.empty())
         remerge(graphics, redrawn);
     // A picture drawn again is shown from the next frame on, since showing it at once would have the renderer finish
     // it before going on with this one. Until then, the tiles where it changed are drawn piece by piece.
-    const bool shows = early && showsPicture();
-    if (early && !shows)
+    const bool shows = beneath && showsPicture();
+    if (beneath && !shows && partial_) {
+        for (const Rect& part : redrawn_) {
+            graphics.setClip(part);
+            graphics.clear();
+        }
+        graphics.setClip(std::nullopt);
+    } else if (beneath && !shows) {
         graphics.clear();
-    else if (shows && !redrawn.empty())
-        clearOn(graphics, redrawn);
+    } else if (shows && !redrawn.empty()) {
+        clearOn(graphics, redrawn, true);
+    }
     drawPieces(graphics, shows, redrawn);
+    drewFrame_ = graphics.frameNumber();
     std::swap(frame_, last_);
     std::swap(onTile_, lastOnTile_);
     lastCount_ = count_;
     ++frames_;
+}
+
+void Backdrop::drawPieceByPiece(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
+    const bool overLast = drewFrame_ != 0 && graphics.keptFrame() == drewFrame_;
+    paint(graphics);
+    drewFrame_ = overLast ? graphics.frameNumber() : 0;
 }
 
 void Backdrop::record(Graphics& graphics, const std::function<void(Graphics&)>& paint) {
@@ -188,9 +223,9 @@ void Backdrop::drawPicture(Graphics& graphics) const {
     graphics.drawPicture(*picture_, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height), white);
 }
 
-void Backdrop::clearOn(Graphics& graphics, const std::vector<int>& redrawn) {
+void Backdrop::clearOn(Graphics& graphics, const std::vector<int>& redrawn, bool onSurface) {
     for (std::size_t t = 0; t < redrawn.size(); ++t)
-        marks_[t] = redrawn[t] >= 0 ? Mark::Draw : Mark::Skip;
+        marks_[t] = redrawn[t] >= 0 && (!onSurface || !partial_ || drawnAgain_[t]) ? Mark::Draw : Mark::Skip;
     forEachRect(0, 0, columns_ - 1, rows_ - 1, [&](const Rect& pixels) {
         graphics.setClip(pixels);
         graphics.clear();
@@ -202,16 +237,16 @@ void Backdrop::clearOn(Graphics& graphics, const std::vector<int>& redrawn) {
 void Backdrop::drawPieces(Graphics& graphics, bool shows, const std::vector<int>& redrawn) {
     for (std::size_t i = 0; i < count_; ++i) {
         const Piece& piece = frame_[i];
-        if (shows) {
-            for (const auto& [tile, before] : piece.tiles) {
-                const auto t = static_cast<std::size_t>(tile);
-                const int shown = redrawn.empty() || redrawn[t] < 0 ? held_[t] : 0;
-                marks_[t] = before < shown ? Mark::Skip : Mark::Draw;
-            }
-            drawOn(graphics, piece);
-        } else {
+        if (!shows && !partial_) {
             graphics.draw(*piece.picture, piece.quads, piece.tint, piece.blending);
+            continue;
         }
+        for (const auto& [tile, before] : piece.tiles) {
+            const auto t = static_cast<std::size_t>(tile);
+            const int shown = !shows ? 0 : redrawn.empty() || redrawn[t] < 0 ? held_[t] : 0;
+            marks_[t] = before < shown || (partial_ && !drawnAgain_[t]) ? Mark::Skip : Mark::Draw;
+        }
+        drawOn(graphics, piece);
     }
 }
 
@@ -225,6 +260,9 @@ void Backdrop::layTiles(Size surface) {
     held_.assign(tiles, 0);
     lowest_.assign(tiles, 0);
     marks_.assign(tiles, Mark::Free);
+    changed_.assign(tiles, 0);
+    drawnAgain_.assign(tiles, 0);
+    changedBelow_.assign(static_cast<std::size_t>((columns_ + 1) * (rows_ + 1)), 0);
     picture_.reset();
 }
 
@@ -315,7 +353,7 @@ void Backdrop::drawOn(Graphics& graphics, const Piece& piece) {
 void Backdrop::remerge(Graphics& graphics, const std::vector<int>& redrawn) {
     PicturePtr picture = graphics.drawToPicture(
         [&] {
-            clearOn(graphics, redrawn);
+            clearOn(graphics, redrawn, false);
             for (std::size_t i = 0; i < count_; ++i) {
                 const Piece& piece = frame_[i];
                 for (const auto& [tile, before] : piece.tiles) {
@@ -335,6 +373,100 @@ void Backdrop::remerge(Graphics& graphics, const std::vector<int>& redrawn) {
         if (redrawn[t] >= 0)
             held_[t] = redrawn[t];
     }
+}
+
+bool Backdrop::findChanges() {
+    // A tile stays as the last frame left it where the same pieces meet it, drawn just so and in the same order.
+    for (std::size_t t = 0; t < onTile_.size(); ++t) {
+        const std::vector<int>& was = lastOnTile_[t];
+        const std::vector<int>& now = onTile_[t];
+        bool same = was.size() == now.size();
+        for (std::size_t q = 0; same && q < was.size(); ++q)
+            same = matched_[static_cast<std::size_t>(was[q])] == now[q];
+        changed_[t] = !same;
+    }
+    const auto stride = static_cast<std::size_t>(columns_ + 1);
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const auto below = static_cast<std::size_t>(row) * stride, at = below + stride;
+            const auto c = static_cast<std::size_t>(column);
+            changedBelow_[at + c + 1] = changedBelow_[at + c] + changedBelow_[below + c + 1] -
+                                        changedBelow_[below + c] +
+                                        changed_[static_cast<std::size_t>(row * columns_ + column)];
+        }
+    }
+
+    // Parts are split in two where that saves more than a part costs.
+    std::vector<TileRect> parts;
+    if (const TileRect all = changedWithin({0, 0, columns_, rows_}); all.area() > 0)
+        parts.push_back(all);
+    while (parts.size() < mostParts) {
+        int bestSaving = 0;
+        std::size_t split = 0;
+        TileRect first, second;
+        const auto consider = [&](std::size_t p, const TileRect& one, const TileRect& other) {
+            const TileRect a = changedWithin(one), b = changedWithin(other);
+            const int saving = parts[p].area() - a.area() - b.area() - tilesPerPart;
+            if (a.area() > 0 && b.area() > 0 && saving > bestSaving) {
+                bestSaving = saving;
+                split = p;
+                first = a;
+                second = b;
+            }
+        };
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const TileRect part = parts[p];
+            for (int x = part.left + 1; x < part.right; ++x)
+                consider(p, {part.left, part.bottom, x, part.top}, {x, part.bottom, part.right, part.top});
+            for (int y = part.bottom + 1; y < part.top; ++y)
+                consider(p, {part.left, part.bottom, part.right, y}, {part.left, y, part.right, part.top});
+        }
+        if (bestSaving == 0)
+            break;
+        parts[split] = first;
+        parts.push_back(second);
+    }
+    int cost = 0;
+    for (const TileRect& part : parts)
+        cost += part.area() + tilesPerPart;
+    if (cost >= columns_ * rows_)
+        return false;
+
+    std::ranges::fill(drawnAgain_, 0);
+    redrawn_.clear();
+    const auto size = static_cast<float>(tileSize);
+    for (const TileRect& part : parts) {
+        for (int row = part.bottom; row < part.top; ++row) {
+            for (int column = part.left; column < part.right; ++column)
+                drawnAgain_[static_cast<std::size_t>(row * columns_ + column)] = 1;
+        }
+        redrawn_.push_back({static_cast<float>(part.left) * size, static_cast<float>(part.bottom) * size,
+                            std::min(static_cast<float>(part.right) * size, surface_.width),
+                            std::min(static_cast<float>(part.top) * size, surface_.height)});
+    }
+    return true;
+}
+
+Backdrop::TileRect Backdrop::changedWithin(const TileRect& within) const {
+    const auto stride = static_cast<std::size_t>(columns_ + 1);
+    const auto count = [&](int left, int bottom, int right, int top) {
+        const auto at = [&](int column, int row) {
+            return changedBelow_[static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(column)];
+        };
+        return at(right, top) - at(left, top) - at(right, bottom) + at(left, bottom);
+    };
+    TileRect found = within;
+    if (count(found.left, found.bottom, found.right, found.top) == 0)
+        return {};
+    while (count(found.left, found.bottom, found.left + 1, found.top) == 0)
+        ++found.left;
+    while (count(found.right - 1, found.bottom, found.right, found.top) == 0)
+        --found.right;
+    while (count(found.left, found.bottom, found.right, found.bottom + 1) == 0)
+        ++found.bottom;
+    while (count(found.left, found.top - 1, found.right, found.top) == 0)
+        --found.top;
+    return found;
 }
 
 } // namespace lumora

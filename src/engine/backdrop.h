@@ -15,8 +15,12 @@ namespace lumora {
 
 class Backdrop {
 public:
-    /// Lets `paint` draw a frame on something that looks like `graphics`, then draws that frame on `graphics`.
+    /// Lets `paint` draw a frame on something that looks like `graphics`, then draws that frame on `graphics`: where
+    /// the surface still holds the last frame drawn here, only on the parts that changed.
     void draw(Graphics& graphics, const std::function<void(Graphics&)>& paint);
+    /// Lets `paint` draw the same frame again on `graphics`, piece by piece, to be held against the last one drawn
+    /// here, which it must match pixel for pixel. The next frame is drawn over it as over that one.
+    void drawPieceByPiece(Graphics& graphics, const std::function<void(Graphics&)>& paint);
 
     /// All that decides how one call of Graphics::draw comes out.
     struct Piece {
@@ -55,8 +59,9 @@ private:
     bool showsPicture() const;
     /// The whole picture, opaque over the surface.
     void drawPicture(Graphics& graphics) const;
-    /// Clears the tiles given a number of pieces to show, and not those given -1.
-    void clearOn(Graphics& graphics, const std::vector<int>& redrawn);
+    /// Clears the tiles given a number of pieces to show, and not those given -1; on the surface, only those drawn
+    /// again.
+    void clearOn(Graphics& graphics, const std::vector<int>& redrawn, bool onSurface);
     /// Every piece on the tiles where the picture, if it `shows`, does not show it; on those given a number in
     /// `redrawn`, the picture changed this frame and shows nothing yet.
     void drawPieces(Graphics& graphics, bool shows, const std::vector<int>& redrawn);
@@ -70,6 +75,12 @@ private:
     void forEachRect(int left, int bottom, int right, int top, const Each& each);
     /// Draws the picture again on each tile given a number of pieces to show, -1 on the others.
     void remerge(Graphics& graphics, const std::vector<int>& redrawn);
+    /// Where the surface holds the last frame: finds the tiles whose pieces changed since, and rectangles that cover
+    /// them at a cost below that of drawing the whole frame. False where there are none such.
+    bool findChanges();
+    /// The smallest rectangle of tiles within `within` that holds all of its changed tiles, or an empty one.
+    struct TileRect;
+    TileRect changedWithin(const TileRect& within) const;
 
     // This frame's pieces and the last frame's, their first `count_` and `lastCount_`. Kept for their storage.
     Pieces frame_, last_;
@@ -87,6 +98,13 @@ private:
         int left, right, bottom, top;
     };
     std::vector<Run> runs_;
+
+    // Where only the parts of a frame that changed are drawn.
+    std::uint64_t drewFrame_ = 0;                    ///< the surface's number for the last frame drawn here, or 0
+    bool partial_ = false;                           ///< whether this frame is drawn only on redrawn_
+    std::vector<std::uint8_t> changed_, drawnAgain_; ///< for each tile, whether its pieces changed; whether it is drawn
+    std::vector<int> changedBelow_;                  ///< changed tiles in each column and below each row, summed
+    std::vector<Rect> redrawn_;                      ///< in pixels
 
     int frames_ = 0;
     PicturePtr picture_;

@@ -4,6 +4,7 @@
 #include "engine/geometry.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -78,6 +79,22 @@ public:
 
     /// Clears the surface, lets `paint` draw on it and shows the result.
     virtual void drawFrame(const std::function<void()>& paint) = 0;
+
+    // A surface may keep each frame beneath the next, which can then draw again only what changed. Frames are
+    // numbered from 1 in the order drawFrame draws them.
+
+    /// The number of the frame under way, or of the last.
+    virtual std::uint64_t frameNumber() const { return 0; }
+    /// Within drawFrame: the number of the frame that the surface still holds, as it was drawn, beneath the one under
+    /// way; 0 if it holds none.
+    virtual std::uint64_t keptFrame() const { return 0; }
+    /// Within drawFrame, where a frame is kept and before any drawing: this frame draws only within `pixels`, counted
+    /// from the surface's bottom left, and leaves the rest as it was. There it starts from `beneath`, a picture of the
+    /// surface's size drawn pixel for pixel, or else from black.
+    virtual void redrawOnly(std::span<const Rect> pixels, const Picture* beneath) {
+        static_cast<void>(pixels);
+        static_cast<void>(beneath);
+    }
 
     /// Lets `paint` draw the canvas over a cleared picture of the surface's size, which then shows it opaque: over
     /// `reused`, if that was made here before and still has that size. Null if the renderer cannot draw into pictures

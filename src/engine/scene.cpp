@@ -71,7 +71,7 @@ void Scene::gatherShown(const Node& node, const Transform& parentToScreen, std::
 void Scene::render(Graphics& graphics, bool withBackdrop) {
     const std::vector<Shown> list = shown();
     if (!withBackdrop)
-        return drawEach(graphics, list);
+        return backdrop_.drawPieceByPiece(graphics, [&](Graphics& each) { drawEach(each, list); });
 
     backdrop_.draw(graphics, [&](Graphics& recorder) { drawEach(recorder, list); });
 }

@@ -154,6 +154,19 @@ class Desktop(ProgramTest):
         self.assertEqual(self.stored()["PoolpurchaseIteam1"], 1)
         self.assertNotRegex(self.log.read_text(), "Cannot load|without sound")
 
+    def test_a_window_hidden_and_shown_again_or_resized_shows_the_whole_screen_and_not_only_what_moves(self):
+        self.launch()
+        # The loading screen keeps still but for a few lights, once its button has come.
+        self.until("the loading screen", lambda: self.shows(LOADING_PLAY))
+        # The X server keeps nothing of a window that is not mapped, so the screen must be drawn on it whole again.
+        self.xdotool("windowunmap", "--sync", self.window)
+        self.xdotool("windowmap", "--sync", self.window)
+        self.until("the loading screen again", lambda: self.shows(LOADING))
+        for size in (900, 600), (1100, 700):
+            self.xdotool("windowsize", "--sync", self.window, *size)
+            self.until(f"the loading screen at {size}", lambda: self.shows(LOADING))
+        self.close()
+
     def test_a_second_copy_says_in_a_message_box_that_the_game_is_already_running_and_writes_nothing(self):
         self.store({"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1600})
         self.launch()

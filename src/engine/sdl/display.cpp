@@ -3,6 +3,7 @@
 #include "engine/patches.h"
 #include "engine/sdl/fonts.h"
 #include "engine/sdl/handles.h"
+#include "engine/sdl/partial_present.h"
 #include "engine/sdl/png_file.h"
 #include "engine/text.h"
 
@@ -10,6 +11,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <tuple>
@@ -152,6 +154,9 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void clear() override;
     void drawFrame(const std::function<void()>& paint) override;
+    std::uint64_t frameNumber() const override { return frame_; }
+    std::uint64_t keptFrame() const override { return beneath_; }
+    void redrawOnly(std::span<const Rect> pixels, const Picture* beneath) override;
     PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) override;
     void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                     Packing packing) override;
@@ -166,9 +171,16 @@ private:
     /// Copies the picture onto the window where the quad shows it there upright and pixel for pixel, untinted, as
     /// drawing it would; returns false where it does not or the renderer cannot.
     bool copyOntoWindow(const TexturePicture& picture, std::span<const Quad> quads, Color tint);
+    /// Copies the parts of a picture of the window's size onto the same parts of the window, given from its bottom
+    /// left; returns false where the renderer cannot.
+    bool copyOntoWindow(const TexturePicture& picture, std::span<const SDL_Rect> parts);
     /// The texture's name in OpenGL, or 0.
     GLuint glName(const TexturePicture& picture);
     void copyFrame();
+    /// Shows the frame drawn on the window.
+    void present();
+    /// Takes note of what the window system does to the window's pixels.
+    static int watch(void* display, SDL_Event* event);
     /// Sets the renderer's clip to clip_, or takes it away.
     void scissor(bool on);
     /// Makes `texture` of the given size the target, drawn on as the window would be where the renderer allows, or
@@ -202,6 +214,20 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<PixelExact> exact_;
     GLuint copiedFrom_ = 0; ///< the framebuffer that pictures are copied from, once made
+
+    // Frames kept on the surface: off the screen, where nothing takes them away, and in a window that shows parts of
+    // them anew.
+    std::optional<PartialPresent> partialPresent_;
+    std::uint64_t frame_ = 0;   ///< the number of the frame under way or of the last
+    std::uint64_t held_ = 0;    ///< the number of the frame that the surface holds between frames, or 0
+    std::uint64_t beneath_ = 0; ///< while a frame is drawn, the number of the one that it draws over, or 0
+    bool redrawsOnly_ = false;  ///< whether the frame under way draws only on redrawn_
+    /// The size of the frames last shown by swapping the window's buffers, and how many were shown so in a row. A swap
+    /// leaves the back buffer without a frame, and the driver gives it the window's new size only after the first
+    /// swap or two at that size, so parts of frames are shown only after two.
+    Size swappedSize_;
+    int swapsAtSize_ = 0;
+    std::vector<SDL_Rect> redrawn_; ///< from the bottom left
 };
 
 void request(const SurfaceAttributes& attributes) {
@@ -233,9 +259,14 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int 
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
     exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
+    if (gl_ && !offscreen_) {
+        partialPresent_ = PartialPresent::find(window_.get());
+        SDL_AddEventWatch(watch, this);
+    }
 }
 
 Display::~Display() {
+    SDL_DelEventWatch(watch, this);
     if (copiedFrom_)
         gl_->deleteFramebuffers(1, &copiedFrom_);
 }
@@ -351,6 +382,14 @@ bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad
     const std::optional<PixelExact> exact = PixelExact::of(onTarget(quads.front()), quads.front());
     if (!exact || exact->acrossX != 1 || exact->downY != -1 || exact->atTopLeft != Point{0, target_.height})
         return false;
+    const SDL_Rect whole{0, 0, static_cast<int>(target_.width), static_cast<int>(target_.height)};
+    return copyOntoWindow(picture, std::span(&whole, 1));
+}
+
+bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const SDL_Rect> parts) {
+    if (!gl_ || !gl_->copies || SDL_GetRenderTarget(renderer_.get()) || picture.margin != 0 ||
+        picture.size != target_ || picture.texels != target_)
+        return false;
     const GLuint name = glName(picture);
     if (!name)
         return false;
@@ -370,8 +409,10 @@ bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad
         if (clipped)
             gl_->disable(GL_SCISSOR_TEST);
         // The texture's rows run top first, the window's bottom first.
-        const auto width = static_cast<GLint>(target_.width), height = static_cast<GLint>(target_.height);
-        gl_->blitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const auto height = static_cast<GLint>(target_.height);
+        for (const auto& [x, y, width, partHeight] : parts)
+            gl_->blitFramebuffer(x, height - y, x + width, height - y - partHeight, x, y, x + width, y + partHeight,
+                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (clipped)
             gl_->enable(GL_SCISSOR_TEST);
     } else {
@@ -455,6 +496,7 @@ void Display::paintOver(Size pixels, const std::function<void()>& paint) {
     target_ = pixels;
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     clearPending_ = true;
+    blended_ = false;
     paint();
     if (std::exchange(clearPending_, false))
         SDL_RenderClear(renderer_.get());
@@ -484,17 +526,86 @@ bool Display::coversTarget(std::span<const Quad> quads, Color tint, Blending ble
 }
 
 void Display::drawFrame(const std::function<void()>& paint) {
-    paintOver(surfaceSize(), paint);
+    const Size pixels = surfaceSize();
+    beneath_ = held_ && pixels == target_ ? held_ : 0;
+    held_ = 0;
+    redrawsOnly_ = false;
+    ++frame_;
+    struct Ending {
+        Display& display;
+        ~Ending() { display.beneath_ = 0; }
+    } ending{*this};
+    paintOver(pixels, paint);
     if (!frameCopy_.empty())
         copyFrame();
-    if (!offscreen_) {
-        SDL_RenderPresent(renderer_.get());
-    } else if (frameCopy_.empty()) {
-        // Reading a pixel back makes the driver finish the frame.
-        const SDL_Rect corner{0, 0, 1, 1};
-        Uint32 pixel = 0;
-        SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+    present();
+}
+
+void Display::redrawOnly(std::span<const Rect> pixels, const Picture* beneath) {
+    redrawsOnly_ = true;
+    clearPending_ = false;
+    redrawn_.clear();
+    for (const Rect& part : pixels) {
+        const auto left = static_cast<int>(std::lround(part.left));
+        const auto bottom = static_cast<int>(std::lround(part.bottom));
+        redrawn_.push_back({left, bottom, static_cast<int>(std::lround(part.right)) - left,
+                            static_cast<int>(std::lround(part.top)) - bottom});
     }
+    if (pixels.empty())
+        return;
+    if (beneath && copyOntoWindow(static_cast<const TexturePicture&>(*beneath), redrawn_)) {
+        gl_->flush();
+        return;
+    }
+    for (const Rect& part : pixels) {
+        setClip(part);
+        if (beneath) {
+            const auto [width, height] = beneath->size;
+            drawPicture(*beneath, Transform::of({}, 0, canvasSize.width / width, canvasSize.height / height), white);
+        } else {
+            clear();
+        }
+    }
+    setClip(std::nullopt);
+    // What lies beneath is on its way while the rest of the frame is set up.
+    SDL_RenderFlush(renderer_.get());
+    if (gl_)
+        gl_->flush();
+}
+
+void Display::present() {
+    if (partialPresent_ && target_ == swappedSize_ && swapsAtSize_ >= 2) {
+        SDL_RenderFlush(renderer_.get());
+        const SDL_Rect whole{0, 0, static_cast<int>(target_.width), static_cast<int>(target_.height)};
+        partialPresent_->show(redrawsOnly_ ? std::span<const SDL_Rect>(redrawn_) : std::span(&whole, 1));
+        held_ = frame_;
+    } else if (!offscreen_) {
+        SDL_RenderPresent(renderer_.get());
+        swapsAtSize_ = target_ == swappedSize_ ? swapsAtSize_ + 1 : 1;
+        swappedSize_ = target_;
+    } else {
+        held_ = frame_;
+        if (frameCopy_.empty()) {
+            // Reading a pixel back makes the driver finish the frame.
+            const SDL_Rect corner{0, 0, 1, 1};
+            Uint32 pixel = 0;
+            SDL_RenderReadPixels(renderer_.get(), &corner, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
+        }
+    }
+}
+
+int Display::watch(void* display, SDL_Event* event) {
+    auto& self = *static_cast<Display*>(display);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(self.window_.get()))
+        return 0;
+    // Being moved, entered or focused leaves the window's pixels alone. Anything else, such as being uncovered, shown
+    // again or resized, may have taken them away.
+    static constexpr std::array harmless{SDL_WINDOWEVENT_MOVED,      SDL_WINDOWEVENT_ENTER,
+                                         SDL_WINDOWEVENT_LEAVE,      SDL_WINDOWEVENT_FOCUS_GAINED,
+                                         SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_TAKE_FOCUS};
+    if (std::ranges::find(harmless, event->window.event) == harmless.end())
+        self.held_ = 0;
+    return 0;
 }
 
 /// Sets the frame under way aside while a picture is drawn, and takes it up again with the window as the target, also
@@ -572,6 +683,8 @@ void Display::drawToFile(const std::function<void()>& paint, const std::filesyst
         const Aside aside(*this);
         if (texture && !target(texture.get(), pixels))
             throw std::runtime_error(SDL_GetError());
+        if (!texture)
+            held_ = 0;
         paintOver(pixels, paint);
         check(SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, copy->pixels, copy->pitch));
     }
