@@ -101,7 +101,7 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
     partial_ = overLast && findChanges();
     const bool beneath = early || (overLast && showsPicture());
     if (partial_)
-        graphics.redrawOnly(redrawn_, beneath ? picture_.get() : nullptr);
+        graphics.redrawOnly(parts_, beneath ? picture_.get() : nullptr);
     else if (overLast && beneath)
         drawPicture(graphics);
     const std::vector<int> redrawn = tilesToRedraw();
@@ -111,7 +111,7 @@ void Backdrop::draw(Graphics& graphics, const std::function<void(Graphics&)>& pa
     // it before going on with this one. Until then, the tiles where it changed are drawn piece by piece.
     const bool shows = beneath && showsPicture();
     if (beneath && !shows && partial_) {
-        for (const Rect& part : redrawn_) {
+        for (const Rect& part : parts_) {
             graphics.setClip(part);
             graphics.clear();
         }
@@ -433,16 +433,16 @@ bool Backdrop::findChanges() {
         return false;
 
     std::ranges::fill(drawnAgain_, 0);
-    redrawn_.clear();
+    parts_.clear();
     const auto size = static_cast<float>(tileSize);
     for (const TileRect& part : parts) {
         for (int row = part.bottom; row < part.top; ++row) {
             for (int column = part.left; column < part.right; ++column)
                 drawnAgain_[static_cast<std::size_t>(row * columns_ + column)] = 1;
         }
-        redrawn_.push_back({static_cast<float>(part.left) * size, static_cast<float>(part.bottom) * size,
-                            std::min(static_cast<float>(part.right) * size, surface_.width),
-                            std::min(static_cast<float>(part.top) * size, surface_.height)});
+        parts_.push_back({static_cast<float>(part.left) * size, static_cast<float>(part.bottom) * size,
+                          std::min(static_cast<float>(part.right) * size, surface_.width),
+                          std::min(static_cast<float>(part.top) * size, surface_.height)});
     }
     return true;
 }

@@ -78,8 +78,8 @@ private:
     /// Where the surface holds the last frame: finds the tiles whose pieces changed since, and rectangles that cover
     /// them at a cost below that of drawing the whole frame. False where there are none such.
     bool findChanges();
-    /// The smallest rectangle of tiles within `within` that holds all of its changed tiles, or an empty one.
     struct TileRect;
+    /// The smallest rectangle of tiles within `within` that holds all of its changed tiles, or an empty one.
     TileRect changedWithin(const TileRect& within) const;
 
     // This frame's pieces and the last frame's, their first `count_` and `lastCount_`. Kept for their storage.
@@ -101,10 +101,10 @@ private:
 
     // Where only the parts of a frame that changed are drawn.
     std::uint64_t drewFrame_ = 0;                    ///< the surface's number for the last frame drawn here, or 0
-    bool partial_ = false;                           ///< whether this frame is drawn only on redrawn_
+    bool partial_ = false;                           ///< whether this frame is drawn only on parts_, in pixels
     std::vector<std::uint8_t> changed_, drawnAgain_; ///< for each tile, whether its pieces changed; whether it is drawn
     std::vector<int> changedBelow_;                  ///< changed tiles in each column and below each row, summed
-    std::vector<Rect> redrawn_;                      ///< in pixels
+    std::vector<Rect> parts_;
 
     int frames_ = 0;
     PicturePtr picture_;

@@ -259,10 +259,10 @@ Display::Display(const std::string& title, Size pixels, Uint32 windowFlags, int 
     if (!isSoftware_ && std::string_view(info.name) == "opengl")
         gl_ = GlCalls::find();
     exactTargets_ = isSoftware_ || (gl_ && gl_->clipControl);
-    if (gl_ && !offscreen_) {
+    if (gl_ && !offscreen_)
         partialPresent_ = PartialPresent::find(window_.get());
+    if (partialPresent_)
         SDL_AddEventWatch(watch, this);
-    }
 }
 
 Display::~Display() {
