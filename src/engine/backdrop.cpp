@@ -168,6 +168,18 @@ void Backdrop::followLastFrame() {
         findTiles(frame_[i], i);
 }
 
+bool Backdrop::keepsFirst(std::size_t tile, std::size_t pieces) const {
+    const std::vector<int>& was = lastOnTile_[tile];
+    const std::vector<int>& now = onTile_[tile];
+    if (pieces > was.size() || pieces > now.size())
+        return false;
+    for (std::size_t q = 0; q < pieces; ++q) {
+        if (matched_[static_cast<std::size_t>(was[q])] != now[q])
+            return false;
+    }
+    return true;
+}
+
 std::vector<int> Backdrop::tilesToRedraw() {
     // On each tile the picture still stands for the pieces it shows there while they come first on it, each drawn
     // as before. Where it does not, or where more of the pieces have kept still for a round of frames, it is drawn
@@ -176,12 +188,8 @@ std::vector<int> Backdrop::tilesToRedraw() {
     std::vector<int> redrawn(held_.size(), -1);
     bool redraws = false;
     for (std::size_t t = 0; t < held_.size(); ++t) {
-        const std::vector<int>& was = lastOnTile_[t];
         const std::vector<int>& now = onTile_[t];
-        const auto held = static_cast<std::size_t>(held_[t]);
-        bool holds = held <= was.size() && held <= now.size();
-        for (std::size_t q = 0; holds && q < held; ++q)
-            holds = matched_[static_cast<std::size_t>(was[q])] == now[q];
+        const bool holds = keepsFirst(t, static_cast<std::size_t>(held_[t]));
         int leading = 0;
         while (static_cast<std::size_t>(leading) < now.size() &&
                isStill(frame_[static_cast<std::size_t>(now[static_cast<std::size_t>(leading)])]))
@@ -377,14 +385,8 @@ void Backdrop::remerge(Graphics& graphics, const std::vector<int>& redrawn) {
 
 bool Backdrop::findChanges() {
     // A tile stays as the last frame left it where the same pieces meet it, drawn just so and in the same order.
-    for (std::size_t t = 0; t < onTile_.size(); ++t) {
-        const std::vector<int>& was = lastOnTile_[t];
-        const std::vector<int>& now = onTile_[t];
-        bool same = was.size() == now.size();
-        for (std::size_t q = 0; same && q < was.size(); ++q)
-            same = matched_[static_cast<std::size_t>(was[q])] == now[q];
-        changed_[t] = !same;
-    }
+    for (std::size_t t = 0; t < onTile_.size(); ++t)
+        changed_[t] = lastOnTile_[t].size() != onTile_[t].size() || !keepsFirst(t, onTile_[t].size());
     const auto stride = static_cast<std::size_t>(columns_ + 1);
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {

@@ -52,6 +52,8 @@ private:
     /// Has `paint` draw this frame's pieces into frame_.
     void record(Graphics& graphics, const std::function<void(Graphics&)>& paint);
     void followLastFrame();
+    /// Whether the first `pieces` pieces on a tile are the last frame's first there, each drawn just so.
+    bool keepsFirst(std::size_t tile, std::size_t pieces) const;
     /// For each tile, how many of its pieces the picture is to show once drawn again there, or -1 where it stands as
     /// it is; empty if it is not to be drawn at all.
     std::vector<int> tilesToRedraw();

@@ -376,8 +376,7 @@ void Display::draw(const Picture& picture, std::span<const Quad> quads, Color ti
 }
 
 bool Display::copyOntoWindow(const TexturePicture& picture, std::span<const Quad> quads, Color tint) {
-    if (!gl_ || !gl_->copies || SDL_GetRenderTarget(renderer_.get()) || quads.size() != 1 || tint != white ||
-        picture.margin != 0 || picture.size != target_ || picture.texels != target_)
+    if (quads.size() != 1 || tint != white)
         return false;
     const std::optional<PixelExact> exact = PixelExact::of(onTarget(quads.front()), quads.front());
     if (!exact || exact->acrossX != 1 || exact->downY != -1 || exact->atTopLeft != Point{0, target_.height})
