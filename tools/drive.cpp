@@ -174,7 +174,10 @@ private:
             throw std::invalid_argument("cannot write " + file);
     }
 
+    /// What the store's writes log belongs to the command that made them, so each answer waits for them: the same
+    /// commands give the same answers, however quick the disk.
     Json report(bool withScreen) {
+        game_.engine().settings().waitUntilWritten();
         Json answer{{"frame", game_.frame()},
                     {"scene", game_.scene()},
                     {"paused", game_.engine().isPaused()},

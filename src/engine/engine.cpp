@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <csignal>
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -26,6 +27,15 @@ Engine* current = nullptr;
 #endif
     return true;
 }();
+
+/// A write past a limit on the size of files would end the game by SIGXFSZ. Ignored, the write fails as it would on a
+/// full disk, which the store and the pictures already meet. A host that chose what the signal does keeps its choice.
+void failWritesPastTheSizeLimit() {
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void returnFreedMemory() {
 #ifdef M_ARENA_MAX
@@ -59,6 +69,7 @@ Engine::Engine(const World& world)
       settings_(writableDirectory_, journal_, {.folderLock = world.folderLock}), random_(world.seed) {
     assert(!current);
     current = this;
+    failWritesPastTheSizeLimit();
 }
 
 Engine::~Engine() {

@@ -222,6 +222,19 @@ class Desktop(ProgramTest):
         self.close()
         self.assertEqual(self.stored(), {"OnceCoinboolset": 1, "DemoKey": 1, "TotalGameCoin": 1234})
 
+    def test_a_disk_that_never_finishes_a_write_holds_up_neither_play_nor_the_end_and_what_was_not_stored_is_logged(
+            self):
+        gate = self.scratch / "disk busy"
+        gate.touch()
+        self.launch(LD_PRELOAD=str(BUILD / "libslow_disk.so"), SLOW_DISK_GATE=str(gate))
+        self.press(LOADING_PLAY)
+        self.until("the main menu", lambda: self.shows(MAIN_MENU))
+        sent = time.monotonic()
+        self.close()
+        self.assertLess(time.monotonic() - sent, GRACE)
+        self.assertIn(f"The game ended before {self.data / 'settings.db'} could take its last changes, so these were "
+                      "not stored: OnceCoinboolset = 1, TotalGameCoin +500", self.log.read_text())
+
     def test_a_fifo_named_settings_db_is_logged_once_and_the_game_still_ends_on_sigterm(self):
         self.data.mkdir()
         os.mkfifo(self.data / "settings.db")

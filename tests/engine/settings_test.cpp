@@ -76,11 +76,13 @@ TEST_F(SettingsStore, ValuesReachTheFileAtAFlushOrAnOrderlyExit) {
         EXPECT_EQ(store.integer("coins"), INT_MIN);
         EXPECT_THAT(rows(), IsEmpty());
         store.flush();
+        store.waitUntilWritten();
         EXPECT_THAT(rows(), ElementsAre("coins=-2147483648", "it's on=1"));
         store.setFlag("it's on", false);
     }
     EXPECT_THAT(rows(), ElementsAre("coins=-2147483648", "it's on=0"));
-    EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("wal"));
+    EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("delete"));
+    EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db"))) << "nothing of the store's beside it";
     EXPECT_THAT(journal.lines(), IsEmpty());
 }
 
@@ -124,11 +126,12 @@ TEST_F(SettingsStoreDeathTest, AKillInMidFlushLeavesAllOfItOrNone) {
         for (int key = 0; key < keys; ++key)
             store.setInteger(formatted("key number %d", key), value);
         store.flush();
+        store.waitUntilWritten();
     };
     const auto dieWhileFlushing = [&](rlim_t afterBytes) {
         Settings store = open();
         setAll(store, 2);
-        const SizeLimit limit(afterBytes, [](int) { std::raise(SIGKILL); }); // the log is empty between flushes
+        const SizeLimit limit(afterBytes, [](int) { std::raise(SIGKILL); }); // nothing is beside it between writes
         setAll(store, 3);
     };
     for (const rlim_t afterBytes : {0, 10, 5000, 13000}) {
@@ -157,6 +160,7 @@ TEST_F(SettingsStore, EachDamagedFileIsSetAsideAsItWasFound) {
         EXPECT_EQ(store.integer("coins"), 0);
         store.setInteger("stars", 3);
         store.flush();
+        store.waitUntilWritten();
         EXPECT_THAT(rows(), ElementsAre("stars=3"));
         EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("damaged")));
     }
@@ -212,11 +216,11 @@ TEST_F(SettingsStore, ADamagedFileIsSetAsideWithTheLogOfAKilledCopyBeforeAnythin
     }
 }
 
-TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
+TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndEveryLaterChangeLandsOnIt) {
     const struct {
         const char* name;
         std::function<void(Settings&)> play;
-        const char* coins;
+        Words rows;
         std::size_t logged;
     } cases[]{
         {"a change worked out after the restore",
@@ -225,12 +229,16 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
              store.setInteger("coins", store.integer("coins") + 1000);
              store.flush();
          },
-         "coins=1800", 1},
-        {"a change pending at the restore", [](Settings& store) { store.flush(); }, "coins=800", 1},
-        {"an exit after the restore", [](Settings&) {}, "coins=800", 0},
+         {"coins=1806", "stars=2", "upgrade=1"},
+         1},
+        {"a change pending at the restore",
+         [](Settings& store) { store.flush(); },
+         {"coins=806", "stars=2", "upgrade=1"},
+         1},
+        {"an exit after the restore", [](Settings&) {}, {"coins=800", "stars=2"}, 0},
     };
     const fs::path restored = temporary.path() / "restored.db";
-    for (const auto& [name, play, coins, logged] : cases) {
+    for (const auto& [name, play, expected, logged] : cases) {
         SCOPED_TRACE(name);
         fs::remove_all(directory);
         journal.events.clear();
@@ -238,10 +246,11 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
             Settings store = open();
             store.setInteger("coins", 1234);
             store.flush();
-            store.setInteger("coins", 1240);
-            store.setDefault("upgrade", 1); // the game's own, which is not counted among the player's changes
+            store.add("coins", 6); // coins earned are added to whatever the file holds when they are written
+            store.setDefault("upgrade", 1);
             if (logged == 0)
                 store.flush();
+            store.waitUntilWritten();
             {
                 sqlite3* connection = nullptr;
                 sqlite3_open(restored.c_str(), &connection);
@@ -253,13 +262,17 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndStaysWhole) {
             }
             fs::rename(restored, file);
             play(store);
+            store.waitUntilWritten();
             EXPECT_EQ(store.integer("stars"), logged == 0 ? 0 : 2);
         }
         EXPECT_THAT(query("PRAGMA integrity_check"), ElementsAre("ok"));
-        EXPECT_THAT(rows(), ElementsAre(coins, "stars=2"));
+        EXPECT_THAT(rows(), testing::ElementsAreArray(expected));
         EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db")));
         EXPECT_THAT(journal.lines(), testing::SizeIs(logged));
-        EXPECT_THAT(journal.lines(), testing::Each(testing::EndsWith(", and drops 1 changes that were not saved.")));
+        EXPECT_THAT(journal.lines(),
+                    testing::Each(file.string() +
+                                  " was replaced by another file while the game ran; the game goes on with what the "
+                                  "new one holds."));
     }
 }
 
@@ -270,6 +283,7 @@ TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {
         Settings store(place, journal);
         store.setInteger("coins", 510);
         store.flush();
+        store.waitUntilWritten();
         EXPECT_EQ(store.integer("coins"), 510);
         EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(place.string())));
     }
@@ -280,7 +294,7 @@ TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
         const char* name;
         std::function<void()> prepare;
     } cases[]{
-        {"a folder where the -wal file would be", [&] { fs::create_directory(file.string() + "-wal"); }},
+        {"a folder where the journal would be", [&] { fs::create_directory(file.string() + "-journal"); }},
     };
     for (const auto& [name, prepare] : cases) {
         SCOPED_TRACE(name);
@@ -303,7 +317,8 @@ TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsReadAndLeftAsItWas) {
             }
         }
         EXPECT_EQ(folder(), before);
-        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("Progress will not be saved while " + file.string())));
+        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("Progress cannot be saved for now"),
+                                                 HasSubstr("so these were not stored: coins = 1254.")));
     }
 }
 
@@ -343,8 +358,9 @@ TEST_F(SettingsStore, ALockHeldAtTheStartIsWaitedForAndWhatWasNotReadIsNeverWrit
         EXPECT_EQ(store.integer("coins"), 1234);
         store.setInteger("coins", 1734);
         store.flush();
+        store.waitUntilWritten();
         EXPECT_THAT(rows(), ElementsAre("coins=1734"));
-        EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("wal"));
+        EXPECT_THAT(query("PRAGMA journal_mode"), ElementsAre("delete"));
         EXPECT_THAT(journal.lines(), IsEmpty());
     }
 
@@ -381,12 +397,13 @@ TEST_F(SettingsStore, AFullDiskIsLoggedOnceAndSavingCatchesUpWhenThereIsRoom) {
         for (const char* key : {"coins", "stars"}) {
             store.setInteger(key, 3);
             store.flush();
+            store.waitUntilWritten();
         }
     }
     EXPECT_EQ(store.integer("coins"), 3);
     EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("cannot be saved")));
     EXPECT_THAT(rows(), IsEmpty());
-    store.flush();
+    store.waitUntilWritten();
     EXPECT_THAT(rows(), ElementsAre("coins=3", "stars=3"));
 }
 
@@ -398,6 +415,7 @@ TEST_F(SettingsStore, ProgressIsStillReadOnADiskThatIsFullAtTheStart) {
         store.emplace(directory, journal);
         store->setInteger("stars", 3);
         store->flush();
+        store->waitUntilWritten();
     }
     EXPECT_EQ(store->integer("coins"), 740);
     EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("Progress cannot be saved for now")));

@@ -65,7 +65,7 @@ protected:
     }
 
     /// The numbers of the voice lines that have been heard, in order.
-    std::string linesHeard() const {
+    std::string linesHeard() {
         std::string numbers;
         for (const std::string& file : events(EventType::Sound)) {
             if (file.starts_with("DemoSound_"))

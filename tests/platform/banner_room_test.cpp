@@ -14,7 +14,7 @@ protected:
     BannerRoom() { options.surface = {1920, 1080}; }
 
     float top() { return shown("QX_LS_BG-.png").box.top; }
-    auto timesAsked() const { return std::ranges::count(events(EventType::Ad), "bannerHeight"); }
+    auto timesAsked() { return std::ranges::count(events(EventType::Ad), "bannerHeight"); }
 };
 
 TEST_F(BannerRoom, TheHeightIsTheNumberAtTheStartOfJavasText) {

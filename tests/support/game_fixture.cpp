@@ -76,7 +76,9 @@ Seconds GameTest::send(Point point) {
     return frameInterval + waitUntil([this] { return view().idleAt.has_value(); });
 }
 
-GameTest::Names GameTest::events(EventType type) const {
+GameTest::Names GameTest::events(EventType type) {
+    if (type == EventType::Log)
+        play->engine().settings().waitUntilWritten();
     Names names;
     for (const Event& event : play->events()) {
         if (event.type == type)
@@ -85,14 +87,15 @@ GameTest::Names GameTest::events(EventType type) const {
     return names;
 }
 
-GameTest::Names GameTest::allEvents() const {
+GameTest::Names GameTest::allEvents() {
+    play->engine().settings().waitUntilWritten();
     Names names;
     for (const Event& event : play->events())
         names.push_back(event.name);
     return names;
 }
 
-int GameTest::timesHeard(std::string_view file) const {
+int GameTest::timesHeard(std::string_view file) {
     return static_cast<int>(std::ranges::count(events(EventType::Sound), file) +
                             std::ranges::count(events(EventType::Loop), file));
 }
@@ -106,7 +109,7 @@ void GameTest::forget() {
 
 int GameTest::flushed(std::string_view key) {
     if (play)
-        play->engine().settings().catchUp(); // which waits for the game's last write to be done with the file
+        play->engine().settings().waitUntilWritten();
     ConsoleJournal journal;
     return Settings(options.dataDirectory, journal).integer(key);
 }

@@ -59,13 +59,14 @@ protected:
     /// Taps in a level and waits until the main character is done. Returns how long that took.
     Seconds send(Point point);
 
-    /// The names of the events of a type since the last call of forget().
-    Names events(EventType type) const;
-    Names allEvents() const; ///< of whatever type, in order
-    int timesHeard(std::string_view file) const;
+    /// The names of the events of a type since the last call of forget(). Lines that the store's writes log are
+    /// waited for, as the real time between frames would.
+    Names events(EventType type);
+    Names allEvents(); ///< of whatever type, in order
+    int timesHeard(std::string_view file);
     void forget();
 
-    /// What a second process would find in the settings file now, which is only what has been flushed.
+    /// What a second process would find in the settings file once the writes flushed so far are done.
     int flushed(std::string_view key);
 
     TemporaryDirectory data;

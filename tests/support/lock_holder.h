@@ -15,7 +15,8 @@ namespace lumora {
 
 class LockHolder {
 public:
-    LockHolder(const std::filesystem::path& file, const char* sql) {
+    /// Runs `sql`, and `atLetGo` as it lets go, where that is given: its answer is the process's exit status.
+    LockHolder(const std::filesystem::path& file, const char* sql, const char* atLetGo = nullptr) {
         int ready[2], letGo[2];
         if (pipe(ready) != 0 || pipe(letGo) != 0)
             throw std::runtime_error("no pipe");
@@ -29,7 +30,8 @@ public:
             char byte = holds ? 'y' : 'n';
             write(ready[1], &byte, 1);
             read(letGo[0], &byte, 1);
-            _exit(sqlite3_close(connection));
+            const int ended = atLetGo ? sqlite3_exec(connection, atLetGo, nullptr, nullptr, nullptr) : SQLITE_OK;
+            _exit(ended != SQLITE_OK ? ended : sqlite3_close(connection));
         }
         close(ready[1]);
         close(letGo[0]);

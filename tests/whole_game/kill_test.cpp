@@ -37,6 +37,7 @@ protected:
             waitFor("upgrade_popup.png");
         }
         for (Random chance(options.seed);; play->step()) {
+            settings().waitUntilWritten(); // so that what it knows is what the file holds
             witness.received = coinsReceived(settings());
             witness.spent = spentOnUpgrades(settings());
             witness.isHandlingCoins = true;

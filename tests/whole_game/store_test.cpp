@@ -4,9 +4,11 @@
 #include "platform/ad_bridge.h"
 #include "support/game_fixture.h"
 #include "support/lock_holder.h"
+#include "support/slow_disk.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace lumora {
 namespace {
@@ -100,7 +103,9 @@ protected:
     /// and runs on until it is ended or killed.
     class OtherCopy {
     public:
-        OtherCopy(StoreUnderPlay& test, const std::function<void()>& play) {
+        /// Unless told otherwise, the copy answers once its writes are done, so that a kill from then on loses
+        /// nothing.
+        OtherCopy(StoreUnderPlay& test, const std::function<void()>& play, bool settles = true) {
             if (pipe(orders_) != 0 || pipe(answers_) != 0)
                 throw std::runtime_error("no pipe");
             process_ = fork();
@@ -111,6 +116,8 @@ protected:
             char answer = 'p';
             try {
                 play();
+                if (settles && test.play)
+                    test.play->engine().settings().waitUntilWritten();
             } catch (const AlreadyRunning&) {
                 answer = 'r';
             }
@@ -184,7 +191,37 @@ protected:
         fs::rename(backup, file());
     }
 
-    Names logged(std::string_view part) const {
+    /// Copies a backup over the file, keeping its inode, and, as `cp -p` does, its times.
+    void copyInPlace(const Stored& values, bool keepsTimes) {
+        const fs::path backup = elsewhere.path() / "backup.db";
+        makeStore(backup, values);
+        struct stat before {};
+        stat(file().c_str(), &before);
+        std::ofstream(file(), std::ios::binary | std::ios::trunc) << contentOf(backup);
+        const timespec times[]{before.st_atim, before.st_mtim};
+        if (keepsTimes)
+            utimensat(AT_FDCWD, file().c_str(), times, 0);
+    }
+
+    /// Plays until at least `coins` more have been banked.
+    void bank(int coins) {
+        const int from = game.Total_Coin;
+        AutomaticPlayer player(*play);
+        waitUntil([&] {
+            player.takeTurn();
+            return game.Total_Coin >= from + coins;
+        });
+    }
+
+    /// What the file holds once the game's writes are done: what a kill from then on leaves, with nothing beside it.
+    Stored written() {
+        play->engine().settings().waitUntilWritten();
+        for (const char* beside : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(file().string() + beside)) << beside;
+        return storedIn(file());
+    }
+
+    Names logged(std::string_view part) {
         Names lines;
         for (const std::string& line : events(EventType::Log)) {
             if (line.find(part) != std::string::npos)
@@ -317,6 +354,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
              ASSERT_EQ(outcome, AutomaticPlayer::Outcome::Won);
              ASSERT_TRUE(isRestored);
              EXPECT_GE(game.StarCount_Ship, 1);
+             play->engine().settings().waitUntilWritten();
              EXPECT_THAT(storedIn(file()), Contains(Pair(poolArea.starKey(1), game.StarCount_Ship)));
              EXPECT_THAT(logged("drops"), IsEmpty());
          },
@@ -348,6 +386,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
              play->wait(1);
              EXPECT_FALSE(isShown("popupvideonew.png"));
              lock.letGo();
+             play->engine().settings().waitUntilWritten(); // the moment that the game takes to try again
              earnAVideo();
              EXPECT_EQ(game.Total_Coin, 300 + banked + 1000);
              EXPECT_THAT(logged("holds it locked"), testing::SizeIs(1));
@@ -431,6 +470,172 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
         play.reset();
         EXPECT_THAT(storedIn(kept()), IsSupersetOf(expected));
     }
+}
+
+TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayersChangesLandOnTopWithoutAFrameWaiting) {
+    const Stored player{{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 1234}};
+    const struct {
+        const char* name;
+        std::function<Stored()> act; ///< returns what the file must hold, at least
+    } cases[]{
+        {"a backup copied in place with its times kept after coins were banked, then a video",
+         [&] {
+             launch(player);
+             startLevel(poolArea, 1);
+             bank(10);
+             play->engine().settings().waitUntilWritten();
+             const int before = game.Total_Coin;
+             copyInPlace({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 200}, {"Backup", 1}}, true);
+             tapOn("shop-button.png");
+             waitFor("upgrade_popup.png");
+             earnAVideo();
+             EXPECT_LT(game.Total_Coin, before) << "what the backup holds, and not what the game held";
+             return Stored{{"TotalGameCoin", game.Total_Coin}, {"Backup", 1}};
+         }},
+        {"an UPDATE through SQLite, then a purchase",
+         [&] {
+             launch(player);
+             openShop();
+             play->engine().settings().waitUntilWritten();
+             runSql(file(), "UPDATE settings SET value = 5000 WHERE key = 'TotalGameCoin';"
+                            "INSERT INTO settings VALUES ('Other', 7)");
+             buyTheFirstUpgrade();
+             EXPECT_THAT(logged("drops"), IsEmpty());
+             return Stored{{"TotalGameCoin", 4500}, {"PoolpurchaseIteam1", 2}, {"Other", 7}};
+         }},
+        {"a backup put back through SQLite's own restore, then a video",
+         [&] {
+             launch(player);
+             openShop();
+             play->engine().settings().waitUntilWritten();
+             const fs::path backup = elsewhere.path() / "backup.db";
+             makeStore(backup, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 40}, {"Backup", 1}});
+             sqlite3 *from = nullptr, *to = nullptr;
+             sqlite3_open(backup.c_str(), &from);
+             sqlite3_open(file().c_str(), &to);
+             sqlite3_backup* restore = sqlite3_backup_init(to, "main", from, "main");
+             EXPECT_EQ(sqlite3_backup_step(restore, -1), SQLITE_DONE);
+             sqlite3_backup_finish(restore);
+             sqlite3_close(to);
+             sqlite3_close(from);
+             earnAVideo();
+             return Stored{{"TotalGameCoin", 1040}, {"Backup", 1}};
+         }},
+        {"the link that settings.db is changed to name another file, then a video",
+         [&] {
+             const fs::path first = elsewhere.path() / "first.db", second = elsewhere.path() / "second.db";
+             makeStore(first, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 100}});
+             makeStore(second, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}});
+             fs::create_directories(data.path());
+             fs::create_symlink(first, file());
+             openShop();
+             play->engine().settings().waitUntilWritten();
+             fs::create_symlink(second, elsewhere.path() / "link");
+             fs::rename(elsewhere.path() / "link", file());
+             earnAVideo();
+             play->engine().settings().waitUntilWritten();
+             EXPECT_EQ(storedIn(first).at("TotalGameCoin"), 100);
+             EXPECT_EQ(storedIn(second).at("TotalGameCoin"), 1300);
+             return Stored{{"TotalGameCoin", 1300}};
+         }},
+        {"another program's write transaction, which a write meets and waits for, then commits",
+         [&] {
+             launch(player);
+             startLevel(poolArea, 1);
+             LockHolder other(file(), "BEGIN IMMEDIATE; INSERT INTO settings VALUES ('Other', 1)", "COMMIT");
+             bank(30);
+             play->engine().settings().waitUntilWritten(); // a write that meets the lock
+             const int banked = game.Total_Coin - 1234;
+             other.letGo(); // whose commit must succeed
+             return Stored{{"TotalGameCoin", 1234 + banked}, {"Other", 1}};
+         }},
+        {"a reader's transaction held while coins are banked, and a backup renamed in before it ends",
+         [&] {
+             launch(player);
+             startLevel(poolArea, 1);
+             int banked = 0;
+             {
+                 LockHolder reader(file(), "BEGIN; SELECT count(*) FROM settings");
+                 bank(30);
+                 play->engine().settings().waitUntilWritten();
+                 banked = game.Total_Coin - 1234;
+                 restore({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}, {"Backup", 1}});
+             }
+             play->engine().settings().waitUntilWritten();
+             play->step();
+             EXPECT_EQ(game.Total_Coin, 300 + banked);
+             return Stored{{"TotalGameCoin", 300 + banked}, {"Backup", 1}};
+         }},
+        {"a disk that holds every write while coins are banked",
+         [&] {
+             launch(player);
+             startLevel(poolArea, 1);
+             slow_disk_hold(1);
+             bank(60);
+             const bool isWriteHeld = slow_disk_waiting() > 0;
+             slow_disk_hold(0);
+             EXPECT_TRUE(isWriteHeld) << "the frames went on while a write waited for the disk";
+             return Stored{{"TotalGameCoin", game.Total_Coin}};
+         }},
+        {"a slow disk, a backup renamed in between two writes, and a kill",
+         [&] {
+             makeStore(file(), player);
+             OtherCopy copy(*this, [&] {
+                 slow_disk_delay(200);
+                 startLevel(poolArea, 1);
+                 bank(30);
+             });
+             EXPECT_EQ(copy.start(), 'p');
+             restore({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}, {"Backup", 1}});
+             copy.kill();
+             return Stored{{"TotalGameCoin", 300}, {"Backup", 1}};
+         }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        play.reset();
+        fs::remove_all(data.path());
+        fs::remove_all(elsewhere.path());
+        fs::create_directories(elsewhere.path());
+        Stored expected;
+        try {
+            expected = act();
+            if (play) {
+                EXPECT_THAT(written(), IsSupersetOf(expected)) << "in play";
+                EXPECT_THAT(logged("Progress"), testing::Each(testing::Not(testing::HasSubstr("will not be saved"))));
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        play.reset();
+        EXPECT_THAT(storedIn(file()), IsSupersetOf(expected));
+    }
+}
+
+TEST_F(StoreUnderPlay, APictureWrittenPastAFileSizeLimitFailsAsOnAFullDiskAndOneLeftByTheDeadIsRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    makeStore(file(), {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 100}});
+    const fs::path left = data.path() / ("Merisa1.png." + std::to_string(dead) + ".partial");
+    std::ofstream(left) << "a picture cut short";
+    OtherCopy copy(*this, [&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{64 << 10, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        openShop();
+        earnAVideo();
+    });
+    EXPECT_EQ(copy.start(), 'p') << "the copy in the shop lived on";
+    copy.end();
+    EXPECT_EQ(storedIn(file()).at("TotalGameCoin"), 1100);
+    Names partial;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data.path())) {
+        if (entry.path().extension() == ".partial")
+            partial.push_back(entry.path().filename());
+    }
+    EXPECT_THAT(partial, IsEmpty());
 }
 
 } // namespace
