@@ -29,7 +29,9 @@ static void wait_for_the_disk(void) {
     atomic_fetch_add(&waiting, 1);
     if (atomic_load(&delay) > 0)
         pause_for(atomic_load(&delay));
-    while (is_gate_shut())
+    // A hold from the tests ends by itself, so that a program that waits on the disk where it must not is slowed
+    // down, and fails its test, rather than hanging it.
+    for (int waited = 0; is_gate_shut() && (waited < 10000 || !atomic_load(&held)); waited += 2)
         pause_for(2);
     atomic_fetch_sub(&waiting, 1);
 }

@@ -7,7 +7,7 @@
 extern "C" {
 /// Each call waits this long first.
 void slow_disk_delay(int milliseconds);
-/// While held, every call waits until it is let go.
+/// While held, every call waits until it is let go, or for 10 s at most.
 void slow_disk_hold(int isHeld);
 /// How many calls are waiting now.
 int slow_disk_waiting(void);

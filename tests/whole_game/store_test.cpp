@@ -109,8 +109,11 @@ protected:
             if (pipe(orders_) != 0 || pipe(answers_) != 0)
                 throw std::runtime_error("no pipe");
             process_ = fork();
-            if (process_ != 0)
+            if (process_ != 0) {
+                close(orders_[0]); // so that a copy that dies answers nothing at once
+                close(answers_[1]);
                 return;
+            }
             char order = 0;
             read(orders_[0], &order, 1);
             char answer = 'p';
