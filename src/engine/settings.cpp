@@ -5,6 +5,7 @@
 #include "engine/text.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace lumora {
@@ -25,8 +26,8 @@ Settings::~Settings() {
     flush();
     if (!writer_)
         return;
-    const bool isAllWritten = writer_->finish(
-        Clock::now() + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience)));
+    const auto patience = std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
+    const bool isAllWritten = writer_->wait(Clock::now() + patience, true);
     takeReports();
     if (!isAllWritten && !handed_.empty())
         journal_.log("The game ended before " + file_.string() + " could take its last changes, so these were not " +
@@ -107,7 +108,7 @@ void Settings::flushPlayersChanges() {
 
 void Settings::waitUntilWritten() {
     if (writer_)
-        writer_->settle(Clock::time_point::max());
+        writer_->wait(Clock::time_point::max(), false);
     takeReports();
 }
 
@@ -148,7 +149,7 @@ void Settings::takeReports() {
         for (const std::string& line : report.lines)
             journal_.log(line);
         handed_.erase(handed_.begin(), handed_.begin() + std::min(report.written, handed_.size()));
-        if (report.values) {
+        if (report.values && isSaving()) { // a run that stopped saving plays on with what it holds
             stored_ = std::move(*report.values);
             known_ = report.identity;
         }
@@ -188,27 +189,22 @@ void Settings::complain(const std::string& line) {
 
 /// Each key that the player changed, with what became of it: the value set, or the sum of what was added.
 std::string Settings::notStored() const {
-    struct Net {
-        std::string key;
-        std::optional<long long> set;
-        long long added = 0;
-    };
-    std::vector<Net> keys;
+    std::map<std::string, std::pair<std::optional<long long>, long long>> net; // what was set, and added after it
     for (const store::Change& change : handed_) {
-        if (!change.isPlayers())
-            continue;
-        auto found = std::ranges::find(keys, change.key, &Net::key);
-        if (found == keys.end())
-            found = keys.insert(keys.end(), {change.key});
-        if (change.kind == store::Change::Set)
-            *found = {change.key, change.value};
-        else
-            found->added += change.value;
+        auto& [set, added] = net[change.key];
+        if (change.kind == store::Change::Set) {
+            set = change.value;
+            added = 0;
+        } else if (change.isPlayers()) {
+            added += change.value;
+        }
     }
     std::string list;
-    for (const auto& [key, set, added] : keys)
-        list +=
-            (list.empty() ? "" : ", ") + key + (set ? formatted(" = %lld", *set + added) : formatted(" %+lld", added));
+    for (const auto& [key, what] : net) {
+        if (what.first || what.second)
+            list += (list.empty() ? "" : ", ") + key +
+                    (what.first ? formatted(" = %lld", *what.first + what.second) : formatted(" %+lld", what.second));
+    }
     return list;
 }
 

@@ -86,8 +86,8 @@ public:
     /// for one write. The game's own values alone wait for the next write or the end of the run.
     void flushPlayersChanges();
 
-    /// Waits until everything flushed has been tried once, and takes up what the writes found: for those that look at
-    /// the file as another program would, and cannot wait on frames.
+    /// Waits until everything flushed has been tried at least once, and takes up what the writes found: for a caller
+    /// that is about to look at the file as another program would.
     void waitUntilWritten();
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,48 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Access {
-    Write,
-    Untouched, ///< read-only, sharing the file with other programs, and changing nothing of what is there
-    Read,      ///< the same, but the -shm file of a write-ahead log may be made or mended, which changes no progress
-    FileAlone, ///< read-only, from the main file alone, with no locks and nothing beside it
-};
-
 constexpr std::string_view sqliteHeader{"SQLite format 3\0", 16};
 
 /// Byte 18 of the header: 2 for a file that keeps a write-ahead log, as earlier builds of the game left it.
 constexpr std::size_t versionByte = 18;
-
-/// The files beside the store that SQLite opens by name.
-constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
 
 fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
 
 /// Whether the file is longer than `header`: a log or journal whose header alone was written holds no changes.
-bool holdsMoreThan(const fs::path& file, std::uintmax_t header) {
+bool holdsChanges(const fs::path& file, std::uintmax_t header) {
     std::error_code error;
     return fs::is_regular_file(file, error) && fs::file_size(file, error) > header;
 }
 
-/// A write-ahead log of its 32-byte header alone holds no changes. A reader that may not write the -shm file finds no
-/// frames in it to agree on with that file, and so tries again and again for ten seconds before it gives up.
-bool logHoldsChanges(const fs::path& file) {
-    return holdsMoreThan(beside(file, "-wal"), 32);
-}
-
-bool rollbackJournalHoldsChanges(const fs::path& file) {
-    return holdsMoreThan(beside(file, "-journal"), 0);
-}
-
 /// SQLite would wait for good in a FIFO under any of these names.
 void requireRegularFiles(const fs::path& file) {
-    if (isSpecialFile(file))
-        throw std::runtime_error("it is not a regular file");
-    for (const char* suffix : companions) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         if (isSpecialFile(beside(file, suffix)))
-            throw std::runtime_error(beside(file, suffix).string() + " is not a regular file");
+            throw std::runtime_error(*suffix ? beside(file, suffix).string() + " is not a regular file"
+                                             : "it is not a regular file");
     }
 }
 
@@ -76,81 +56,89 @@ std::string headerOf(const fs::path& file) {
     return header;
 }
 
-/// SQLite's name for the file as a URI, in which some characters stand for others.
+/// SQLite's name for the file as a URI, in which some characters stand for others. Among the queries,
+/// `mode=ro&readonly_shm=1` reads a write-ahead log through memory of its own where its -shm is there and in order,
+/// changing nothing; `mode=ro` may make or mend only the -shm; `immutable=1` reads the main file alone, with no locks
+/// and nothing beside it.
 std::string uriOf(const fs::path& file, const char* query) {
     std::string name = "file://";
-    for (const char c : fs::absolute(file).string()) {
-        if (c == '%' || c == '?' || c == '#')
-            name += formatted("%%%02X", c);
-        else
-            name += c;
-    }
+    for (const char c : fs::absolute(file).string())
+        name += c == '%' || c == '?' || c == '#' ? formatted("%%%02X", c) : std::string(1, c);
     return name + "?" + query;
 }
 
-/// A reader that may not write the -shm file reads the log through memory of its own, but only where the -shm is
-/// there and was left in order.
-std::string nameFor(const fs::path& file, Access access) {
-    switch (access) {
-    case Access::Write: return uriOf(file, "mode=rwc");
-    case Access::Untouched: return uriOf(file, "mode=ro&readonly_shm=1");
-    case Access::FileAlone: return uriOf(file, "immutable=1");
-    case Access::Read: break;
-    }
-    return uriOf(file, "mode=ro");
+/// Keys go through SQL as hex, so that one with a NUL inside is not cut short at it, and no key is taken for SQL.
+std::string hexOf(std::string_view text) {
+    std::string hex;
+    for (const char c : text)
+        hex += formatted("%02X", static_cast<unsigned char>(c));
+    return hex;
+}
+
+std::string textOfHex(std::string_view hex) {
+    std::string text;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        text += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+    return text;
 }
 
 class Database {
 public:
-    Database(const fs::path& file, Access access, int patienceMs = 0) {
-        const int flags = SQLITE_OPEN_URI |
-                          (access == Access::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
+    Database(const fs::path& file, const char* query, int patienceMs = 0) {
+        const bool writes = std::string_view(query) == "mode=rwc";
         sqlite3* handle = nullptr;
-        const int result = sqlite3_open_v2(nameFor(file, access).c_str(), &handle, flags, nullptr);
+        const int result = sqlite3_open_v2(
+            uriOf(file, query).c_str(), &handle,
+            SQLITE_OPEN_URI | (writes ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY), nullptr);
         connection_.reset(handle);
         check(result);
         sqlite3_busy_timeout(handle, patienceMs);
-        // The last connection to close a file with a write-ahead log would copy it into the file and remove it by
-        // name, which may by then be another file's.
-        if (access != Access::Write)
+        // The last connection to close a file with a write-ahead log would copy it in and remove it by name.
+        if (!writes)
             sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         else if (sqlite3_db_readonly(handle, "main") == 1)
             throw Unwritable(sqlite3_errstr(SQLITE_READONLY));
     }
 
+    void execute(
+        const std::string& sql, std::function<void(char**)> eachRow = [](char**) {}) {
+        const auto callback = [](void* eachRow, int, char** row, char**) {
+            (*static_cast<std::function<void(char**)>*>(eachRow))(row);
+            return 0;
+        };
+        check(sqlite3_exec(connection_.get(), sql.c_str(), callback, &eachRow, nullptr));
+    }
+
     /// Writes nothing, so that a damaged file stays as it was found.
     Values readChecked() {
-        const Statement verdict = prepare("PRAGMA quick_check");
-        if (!step(verdict) || textOf(verdict) != "ok")
+        std::string verdict;
+        execute("PRAGMA quick_check", [&](char** row) {
+            if (verdict.empty())
+                verdict = row[0] ? row[0] : "?";
+        });
+        if (verdict != "ok")
             throw Damaged("it fails its integrity check");
         return rows();
     }
 
-    /// Keys are taken with their length, so that one with a NUL inside is not mistaken for the key before the NUL.
+    /// A key that is not there, or a value that is not a number, is no row; a number is kept within an int.
     Values rows() {
-        if (!step(prepare("SELECT 1 FROM sqlite_master WHERE name = 'settings'")))
-            return {};
-        const Statement rows = prepare("SELECT key, value FROM settings");
         Values values;
-        while (step(rows)) {
-            const int type = sqlite3_column_type(rows.get(), 1);
-            if (sqlite3_column_type(rows.get(), 0) == SQLITE_NULL || (type != SQLITE_INTEGER && type != SQLITE_FLOAT))
-                continue;
-            const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
-            values[textOf(rows)] = static_cast<int>(std::clamp<sqlite3_int64>(value, INT_MIN, INT_MAX));
+        bool isThere = false;
+        execute("SELECT 1 FROM sqlite_master WHERE name = 'settings'", [&](char**) { isThere = true; });
+        if (isThere) {
+            execute("SELECT hex(key), max(min(value, 2147483647), -2147483648) FROM settings "
+                    "WHERE key IS NOT NULL AND typeof(value) IN ('integer', 'real')",
+                    [&](char** row) { values[textOfHex(row[0])] = std::atoi(row[1]); });
         }
         return values;
     }
 
-    void store(const std::string& key, int value) {
-        const Statement row =
-            prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT DO UPDATE SET value = ?2");
-        sqlite3_bind_text(row.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(row.get(), 2, value);
-        step(row);
+    void store(std::string_view key, int value) {
+        execute(formatted("INSERT INTO settings VALUES (CAST(X'%s' AS TEXT), %d) "
+                          "ON CONFLICT DO UPDATE SET value = excluded.value",
+                          hexOf(key).c_str(), value));
     }
-
-    void execute(const char* sql) { check(sqlite3_exec(connection_.get(), sql, nullptr, nullptr, nullptr)); }
 
     /// Leaves the transaction without changing anything, where one is open.
     void rollBack() {
@@ -159,13 +147,9 @@ public:
     }
 
 private:
-    using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-    int check(int result) const {
+    void check(int result) const {
         switch (result & 0xff) {
-        case SQLITE_OK:
-        case SQLITE_ROW:
-        case SQLITE_DONE: return result;
+        case SQLITE_OK: return;
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
         case SQLITE_ERROR: throw Damaged(sqlite3_errmsg(connection_.get()));
@@ -179,19 +163,6 @@ private:
         }
     }
 
-    bool step(const Statement& statement) { return check(sqlite3_step(statement.get())) == SQLITE_ROW; }
-
-    Statement prepare(const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
-        return {statement, sqlite3_finalize};
-    }
-
-    static std::string textOf(const Statement& row) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.get(), 0));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row.get(), 0))) : "";
-    }
-
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection_{nullptr, sqlite3_close};
 };
 
@@ -200,12 +171,10 @@ private:
 bool Change::applyTo(Values& values) const {
     const auto found = values.find(key);
     const long long now = found == values.end() ? 0 : found->second;
-    long long next = now;
-    switch (kind) {
-    case Set: next = value; break;
-    case Add: next = std::clamp(now + value, 0LL + INT_MIN, 0LL + INT_MAX); break;
-    case Default: next = now == 0 ? value : now; break;
-    }
+    const long long next = kind == Set   ? value
+                           : kind == Add ? std::clamp(now + value, 0LL + INT_MIN, 0LL + INT_MAX)
+                           : now == 0    ? value
+                                         : now;
     if (found != values.end() && next == now)
         return false;
     values[key] = static_cast<int>(next);
@@ -243,7 +212,7 @@ fs::path targetOf(const fs::path& file) {
 Values read(const fs::path& target, bool mayRollBack) {
     requireRegularFiles(target);
     const std::string header = headerOf(target);
-    const bool logHasChanges = logHoldsChanges(target);
+    const bool logHasChanges = holdsChanges(beside(target, "-wal"), 32);
     if (!header.starts_with(sqliteHeader)) {
         if (!header.empty())
             throw Damaged("it is not an SQLite file");
@@ -253,15 +222,15 @@ Values read(const fs::path& target, bool mayRollBack) {
     }
     const bool keepsLog = header.size() > versionByte && header[versionByte] == 2;
     if (keepsLog && !logHasChanges)
-        return Database(target, Access::FileAlone).readChecked();
-    std::vector<Access> ways{Access::Read};
+        return Database(target, "immutable=1").readChecked();
+    std::vector<const char*> ways{"mode=ro"};
     if (fs::exists(beside(target, "-shm")))
-        ways.insert(ways.begin(), Access::Untouched);
-    const bool journalHasChanges = rollbackJournalHoldsChanges(target);
+        ways.insert(ways.begin(), "mode=ro&readonly_shm=1");
+    const bool journalHasChanges = holdsChanges(beside(target, "-journal"), 0);
     if (!keepsLog && journalHasChanges && mayRollBack)
-        ways.insert(ways.begin(), Access::Write);
+        ways.insert(ways.begin(), "mode=rwc");
     if (!logHasChanges && !journalHasChanges)
-        ways.push_back(Access::FileAlone);
+        ways.push_back("immutable=1");
     for (std::size_t way = 0;; ++way) {
         try {
             return Database(target, ways[way]).readChecked();
@@ -283,7 +252,7 @@ Values write(const fs::path& file, std::span<const Change> changes, const Values
     fs::create_directories(target.parent_path());
     requireRegularFiles(target);
     std::optional<Identity> opened = Identity::of(file);
-    Database database(target, Access::Write, patienceMs);
+    Database database(target, "mode=rwc", patienceMs);
     if (!opened)
         opened = Identity::of(file); // the file that the connection made
     // A file that keeps a write-ahead log has it copied in and removed here, by SQLite itself.
@@ -305,10 +274,8 @@ Values write(const fs::path& file, std::span<const Change> changes, const Values
             if (change.applyTo(values))
                 changed.insert(change.key);
         }
-        for (const std::string_view key : changed) {
-            const auto row = values.find(key);
-            database.store(row->first, row->second);
-        }
+        for (const std::string_view key : changed)
+            database.store(key, values.find(key)->second);
         database.execute("COMMIT");
     } catch (...) {
         database.rollBack();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace lumora {
@@ -17,236 +18,207 @@ constexpr auto retryAfter = std::chrono::milliseconds(250);
 
 } // namespace
 
-/// The file as this thread knows it, which nothing else touches.
-class StoreWriter::Owner {
-public:
-    Owner(std::filesystem::path file, std::optional<store::Identity> seen, store::Values values, bool isFailing)
-        : file_(std::move(file)), seen_(seen), known_(std::move(values)), isFailing_(isFailing) {}
-
+struct StoreWriter::State {
     enum class Outcome { Written, Failed, HeldLocked };
 
-    Outcome write(const std::vector<store::Change>& changes, Report& report) {
-        try {
-            writeOnTop(changes, report);
-        } catch (const store::Replaced& lost) {
-            // The next write takes up the file that is there now, which may be locked or damaged.
-            known_ = lost.values;
-            report.lines.push_back(file_.string() +
-                                   formatted(" was replaced by another file as the game saved to it; "
-                                             "%td changes that were not saved are dropped.",
-                                             std::ranges::count_if(changes, &store::Change::isPlayers)));
-        } catch (const store::Locked& lock) {
-            complain(report, happened_.empty() ? "Progress cannot be saved for now, because " + file_.string() +
-                                                     " is locked: " + lock.what()
-                                               : file_.string() + " " + happened_ +
-                                                     " while the game ran, and another program holds it locked; the "
-                                                     "game takes it up as soon as it can be read.");
-            return Outcome::HeldLocked;
-        } catch (const store::Unwritable& refusal) {
-            complain(report,
-                     "Progress will not be saved while " + file_.string() + " cannot be written: " + refusal.what());
-            return Outcome::Failed;
-        } catch (const std::exception& error) {
-            complain(report, std::string("Progress cannot be saved for now: ") + error.what());
-            return Outcome::Failed;
-        }
-        isFailing_ = false;
-        report.written = changes.size();
-        return Outcome::Written;
-    }
-
-private:
-    /// A file found damaged as it is written is set aside, and the changes go into a new one.
-    void writeOnTop(const std::vector<store::Change>& changes, Report& report) {
-        for (bool isFirstTurn = true;; isFirstTurn = false) {
-            try {
-                if (store::Identity::of(file_) != seen_)
-                    takeUp(report);
-                writeIn(changes);
-                seen_ = store::Identity::of(file_);
-                report.values = known_;
-                report.identity = seen_;
-                return;
-            } catch (const store::Damaged& damage) {
-                if (!isFirstTurn)
-                    throw;
-                report.lines.push_back(store::setAside(file_, damage.what()));
-                seen_ = store::Identity::of(file_);
-            }
-        }
-    }
-
-    /// A file that a failed write made is the game's own, not one that another program put there.
-    void writeIn(const std::vector<store::Change>& changes) {
-        const bool isThere = seen_.has_value();
-        try {
-            known_ = store::write(file_, changes, known_, lockPatienceMs);
-        } catch (const store::Replaced&) {
-            throw;
-        } catch (...) {
-            if (!isThere)
-                seen_ = store::Identity::of(file_);
-            throw;
-        }
-    }
-
-    /// Another program has been at the file since this thread last saw it. What the file holds now is what the game
-    /// goes on with; one that holds nothing is given what the game holds.
-    void takeUp(Report& report) {
-        const std::optional<store::Identity> now = store::Identity::of(file_);
-        happened_ = !now                             ? "was removed"
-                    : store::areSameFile(now, seen_) ? "was changed by another program"
-                                                     : "was replaced by another file";
-        store::Values values;
-        try {
-            values = store::read(store::targetOf(file_), true);
-        } catch (const store::Damaged& damage) {
-            report.lines.push_back(store::setAside(file_, damage.what()));
-        }
-        report.lines.push_back(file_.string() + " " + happened_ + " while the game ran; the game goes on with " +
-                               (values.empty() ? "what it holds, in a new file." : "what the new one holds."));
-        if (!values.empty())
-            known_ = std::move(values);
-        seen_ = store::Identity::of(file_);
-        happened_.clear();
-    }
-
-    void complain(Report& report, const std::string& line) {
-        if (!isFailing_)
-            report.lines.push_back(line);
-        isFailing_ = true;
-    }
-
-    std::filesystem::path file_;
-    std::optional<store::Identity> seen_; ///< the file as this thread last read or wrote it
-    store::Values known_;                 ///< what it held then
-    std::string happened_;                ///< what another program did to it, while that is not yet taken up
-    bool isFailing_;
-};
-
-struct StoreWriter::Shared {
-    explicit Shared(Owner owner) : owner(std::move(owner)) {}
-
-    Owner owner; ///< the thread's alone
+    // Shared with the main thread, under the mutex.
     std::mutex mutex;
     std::condition_variable wake;    ///< the thread, for work
     std::condition_variable settled; ///< those who wait for it
     std::vector<store::Change> queued;
     std::vector<Report> reports;
-    std::size_t tries = 0;
-    std::size_t drops = 0;
-    bool isTrying = false;
-    bool isHeldUp = false; ///< the last try failed, and the next waits a while
-    bool isHeldLocked = false;
-    bool isDue = false; ///< try again at once
-    bool isStopping = false;
-    bool isAbandoned = false;
+    std::size_t tries = 0, drops = 0;
+    bool isTrying = false, isDue = false, isStopping = false, isAbandoned = false, isOver = false;
+    Outcome last = Outcome::Written;
+
+    // The thread's alone.
+    std::filesystem::path file;
+    std::optional<store::Identity> seen; ///< the file as the thread last read or wrote it
+    store::Values known;                 ///< what it held then
+    std::string happened;                ///< what another program did to it, while that is not yet taken up
+    bool isFailing;
 
     bool isDone() const { return queued.empty() && !isTrying; }
+
+    Outcome write(const std::vector<store::Change>& changes, Report& report) {
+        try {
+            writeOnTop(changes, report);
+        } catch (const store::Replaced& lost) {
+            known = lost.values; // and the next write takes up the file that is there now
+            report.lines.push_back(file.string() +
+                                   formatted(" was replaced by another file as the game saved to it; "
+                                             "%td changes that were not saved are dropped.",
+                                             std::ranges::count_if(changes, &store::Change::isPlayers)));
+        } catch (const store::Locked& lock) {
+            complain(report, happened.empty() ? "Progress cannot be saved for now, because " + file.string() +
+                                                    " is locked: " + lock.what()
+                                              : file.string() + " " + happened +
+                                                    " while the game ran, and another program holds it locked; the "
+                                                    "game takes it up as soon as it can be read.");
+            return Outcome::HeldLocked;
+        } catch (const store::Unwritable& refusal) {
+            complain(report,
+                     "Progress will not be saved while " + file.string() + " cannot be written: " + refusal.what());
+            return Outcome::Failed;
+        } catch (const std::exception& error) {
+            complain(report, std::string("Progress cannot be saved for now: ") + error.what());
+            return Outcome::Failed;
+        }
+        isFailing = false;
+        report.written = changes.size();
+        return Outcome::Written;
+    }
+
+    /// A file found damaged as it is written is set aside, and the changes go into a new one. A file that a failed
+    /// write made is the game's own, not one that another program put there.
+    void writeOnTop(const std::vector<store::Change>& changes, Report& report) {
+        for (bool isFirstTurn = true;; isFirstTurn = false) {
+            try {
+                if (store::Identity::of(file) != seen)
+                    takeUp(report);
+                const bool isThere = seen.has_value();
+                try {
+                    known = store::write(file, changes, known, lockPatienceMs);
+                } catch (const store::Replaced&) {
+                    throw;
+                } catch (const std::exception&) {
+                    if (!isThere)
+                        seen = store::Identity::of(file);
+                    throw;
+                }
+                seen = report.identity = store::Identity::of(file);
+                report.values = known;
+                return;
+            } catch (const store::Damaged& damage) {
+                if (!isFirstTurn)
+                    throw;
+                report.lines.push_back(store::setAside(file, damage.what()));
+                seen = store::Identity::of(file);
+            }
+        }
+    }
+
+    /// Another program has been at the file since the thread last saw it. What the file holds now is what the game
+    /// goes on with; one that holds nothing is given what the game holds.
+    void takeUp(Report& report) {
+        const std::optional<store::Identity> now = store::Identity::of(file);
+        happened = !now                            ? "was removed"
+                   : store::areSameFile(now, seen) ? "was changed by another program"
+                                                   : "was replaced by another file";
+        store::Values values;
+        try {
+            values = store::read(store::targetOf(file), true);
+        } catch (const store::Damaged& damage) {
+            report.lines.push_back(store::setAside(file, damage.what()));
+        }
+        report.lines.push_back(file.string() + " " + happened + " while the game ran; the game goes on with " +
+                               (values.empty() ? "what it holds, in a new file." : "what the new one holds."));
+        if (!values.empty())
+            known = std::move(values);
+        seen = store::Identity::of(file);
+        happened.clear();
+    }
+
+    void complain(Report& report, const std::string& line) {
+        if (!isFailing)
+            report.lines.push_back(line);
+        isFailing = true;
+    }
 };
 
 StoreWriter::StoreWriter(std::filesystem::path file, std::optional<store::Identity> seen, store::Values values,
                          bool isFailing)
-    : shared_(std::make_shared<Shared>(Owner(std::move(file), seen, std::move(values), isFailing))),
-      thread_(run, shared_) {}
+    : state_(std::make_shared<State>()) {
+    state_->file = std::move(file);
+    state_->seen = seen;
+    state_->known = std::move(values);
+    state_->isFailing = isFailing;
+    std::thread(run, state_).detach();
+}
 
 StoreWriter::~StoreWriter() {
-    {
-        const std::scoped_lock lock(shared_->mutex);
-        shared_->isStopping = true;
-        shared_->isAbandoned = !shared_->isDone();
-    }
-    shared_->wake.notify_one();
-    if (shared_->isAbandoned)
-        thread_.detach();
-    else
-        thread_.join();
+    std::unique_lock lock(state_->mutex);
+    state_->isStopping = true;
+    state_->isAbandoned = !state_->isDone();
+    state_->wake.notify_one();
+    // The thread ends at once, unless it is stuck in a write: then it ends after it, on its own.
+    state_->settled.wait(lock, [&] { return state_->isAbandoned || state_->isOver; });
 }
 
 void StoreWriter::hand(std::vector<store::Change> changes) {
-    {
-        const std::scoped_lock lock(shared_->mutex);
-        shared_->queued.insert(shared_->queued.end(), changes.begin(), changes.end());
-    }
-    shared_->wake.notify_one();
+    const std::scoped_lock lock(state_->mutex);
+    state_->queued.insert(state_->queued.end(), changes.begin(), changes.end());
+    state_->wake.notify_one();
 }
 
 void StoreWriter::drop() {
-    const std::scoped_lock lock(shared_->mutex);
-    shared_->queued.clear();
-    ++shared_->drops;
+    const std::scoped_lock lock(state_->mutex);
+    state_->queued.clear();
+    ++state_->drops;
 }
 
 std::vector<StoreWriter::Report> StoreWriter::collect() {
-    const std::scoped_lock lock(shared_->mutex);
-    return std::exchange(shared_->reports, {});
+    const std::scoped_lock lock(state_->mutex);
+    return std::exchange(state_->reports, {});
 }
 
 bool StoreWriter::isWriting() const {
-    const std::scoped_lock lock(shared_->mutex);
-    return !shared_->isDone();
+    const std::scoped_lock lock(state_->mutex);
+    return !state_->isDone();
 }
 
 bool StoreWriter::isHeldLocked() const {
-    const std::scoped_lock lock(shared_->mutex);
-    return shared_->isHeldLocked;
+    const std::scoped_lock lock(state_->mutex);
+    return state_->last == State::Outcome::HeldLocked;
 }
 
-bool StoreWriter::settle(Clock::time_point deadline) {
-    std::unique_lock lock(shared_->mutex);
-    const std::size_t before = shared_->tries;
-    shared_->isDue = true;
-    shared_->wake.notify_one();
-    shared_->settled.wait_until(lock, deadline,
-                                [&] { return shared_->isDone() || (shared_->tries > before && !shared_->isTrying); });
-    return shared_->isDone();
-}
-
-bool StoreWriter::finish(Clock::time_point deadline) {
-    std::unique_lock lock(shared_->mutex);
-    const std::size_t before = shared_->tries;
-    shared_->isDue = true;
-    shared_->wake.notify_one();
+bool StoreWriter::wait(Clock::time_point deadline, bool isEnd) {
+    std::unique_lock lock(state_->mutex);
+    const std::size_t before = state_->tries;
+    state_->isDue = true;
+    state_->wake.notify_one();
     // A lock or a slow disk may let go in time; a file that cannot be written will not.
-    shared_->settled.wait_until(lock, deadline, [&] {
-        return shared_->isDone() ||
-               (shared_->tries > before && !shared_->isTrying && shared_->isHeldUp && !shared_->isHeldLocked);
+    state_->settled.wait_until(lock, deadline, [&] {
+        return state_->isDone() ||
+               (state_->tries > before && !state_->isTrying && (!isEnd || state_->last == State::Outcome::Failed));
     });
-    return shared_->isDone();
+    return state_->isDone();
 }
 
-void StoreWriter::run(std::shared_ptr<Shared> shared) {
-    std::unique_lock lock(shared->mutex);
+void StoreWriter::run(std::shared_ptr<State> state) {
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        const auto isWork = [&] { return !shared->queued.empty() && (!shared->isHeldUp || shared->isDue); };
-        if (shared->isHeldUp && !shared->queued.empty())
-            shared->wake.wait_for(lock, retryAfter, [&] { return isWork() || shared->isAbandoned; });
+        const bool isHeldUp = state->last != State::Outcome::Written;
+        const auto isWork = [&] { return !state->queued.empty() && (!isHeldUp || state->isDue); };
+        if (isHeldUp && !state->queued.empty())
+            state->wake.wait_for(lock, retryAfter, [&] { return isWork() || state->isAbandoned; });
         else
-            shared->wake.wait(lock, [&] { return isWork() || shared->isStopping; });
-        if (shared->isAbandoned || (shared->isStopping && shared->queued.empty()))
-            return;
-        if (shared->queued.empty())
+            state->wake.wait(lock, [&] { return isWork() || state->isStopping; });
+        if (state->isAbandoned || (state->isStopping && state->queued.empty()))
+            break;
+        if (state->queued.empty())
             continue;
-        std::vector<store::Change> changes = std::exchange(shared->queued, {});
-        const std::size_t drops = shared->drops;
-        shared->isTrying = true;
-        shared->isDue = false;
+        std::vector<store::Change> changes = std::exchange(state->queued, {});
+        const std::size_t drops = state->drops;
+        state->isTrying = true;
+        state->isDue = false;
         lock.unlock();
 
         Report report;
-        const Owner::Outcome outcome = shared->owner.write(changes, report);
+        const State::Outcome outcome = state->write(changes, report);
 
         lock.lock();
-        if (outcome != Owner::Outcome::Written && drops == shared->drops)
-            shared->queued.insert(shared->queued.begin(), changes.begin(), changes.end());
-        shared->isHeldUp = outcome != Owner::Outcome::Written;
-        shared->isHeldLocked = outcome == Owner::Outcome::HeldLocked;
-        shared->isTrying = false;
-        ++shared->tries;
-        if (report.written > 0 || !report.lines.empty() || report.values)
-            shared->reports.push_back(std::move(report));
-        shared->settled.notify_all();
+        if (outcome != State::Outcome::Written && drops == state->drops)
+            state->queued.insert(state->queued.begin(), changes.begin(), changes.end());
+        state->last = outcome;
+        state->isTrying = false;
+        ++state->tries;
+        if (report.written > 0 || !report.lines.empty())
+            state->reports.push_back(std::move(report));
+        state->settled.notify_all();
     }
+    state->isOver = true;
+    state->settled.notify_all();
 }
 
 } // namespace lumora

@@ -1,9 +1,9 @@
 // The thread that owns the writes to the settings file. The main thread hands it each frame's changes and goes on;
 // the thread makes all that it has been handed in one write, on top of what the file holds then, so that a slow disk
 // makes the writes fewer and larger and never holds up a frame. A lock or a full disk is waited out here, and the
-// write tried again. Before each write it looks whether another program has been at the file since the game last
-// saw it, and takes up what that one holds, setting a damaged one aside. What each write found comes back as a
-// report, with any line for the log, which belongs to the main thread.
+// write tried again. Before each write it looks whether another program has been at the file since it last saw it,
+// and takes up what that one holds, setting a damaged one aside. What each write found comes back as a report, with
+// any line for the log, which belongs to the main thread.
 #pragma once
 
 #include "engine/store_file.h"
@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lumora {
@@ -32,9 +31,7 @@ public:
     /// `seen` is the file as the game read it, which held `values`. `isFailing` where a trouble with the file has
     /// been logged already.
     StoreWriter(std::filesystem::path file, std::optional<store::Identity> seen, store::Values values, bool isFailing);
-    StoreWriter(const StoreWriter&) = delete;
-    StoreWriter& operator=(const StoreWriter&) = delete;
-    /// Waits for the thread where finish() found all written, and otherwise lets it end on its own.
+    /// Waits for the thread where everything handed is done with, and otherwise lets it end on its own.
     ~StoreWriter();
 
     void hand(std::vector<store::Change> changes);
@@ -47,20 +44,16 @@ public:
     /// Whether the last try found another program holding the file locked.
     bool isHeldLocked() const;
 
-    /// Tries again at once what failed, and waits until a try has ended and none is running, or everything is
-    /// written, or the deadline. Returns whether everything handed is done with.
-    bool settle(Clock::time_point deadline);
-    /// Writes what is left, trying again while another program holds the file locked, until the deadline. Returns
-    /// whether it is all done with.
-    bool finish(Clock::time_point deadline);
+    /// Tries again at once what failed, and waits until the deadline at most: until everything handed is done with,
+    /// or until a try has ended in a trouble that will not mend soon. Where `isEnd` is false, any try that ends will
+    /// do, and so will a lock. Returns whether everything is done with.
+    bool wait(Clock::time_point deadline, bool isEnd);
 
 private:
-    struct Shared;
-    class Owner;
-    static void run(std::shared_ptr<Shared> shared);
+    struct State;
+    static void run(std::shared_ptr<State> state);
 
-    std::shared_ptr<Shared> shared_; ///< the thread keeps it too, so that it can outlive this object at the end
-    std::thread thread_;
+    std::shared_ptr<State> state_; ///< the thread's too, so that it can outlive this object at the end
 };
 
 } // namespace lumora
