@@ -69,21 +69,20 @@ struct StoreWriter::State {
         return Outcome::Written;
     }
 
-    /// A file found damaged as it is written is set aside, and the changes go into a new one. A file that a failed
-    /// write made is the game's own, not one that another program put there.
+    /// A file found damaged as it is written is set aside, and the changes go into a new one. What a failed write left
+    /// (a file that it made, times that its rollback moved) is the game's own doing, not another program's.
     void writeOnTop(const std::vector<store::Change>& changes, Report& report) {
         for (bool isFirstTurn = true;; isFirstTurn = false) {
             try {
                 if (store::Identity::of(file) != seen)
                     takeUp(report);
-                const bool isThere = seen.has_value();
                 try {
                     known = store::write(file, changes, known, lockPatienceMs);
                 } catch (const store::Replaced&) {
                     throw;
                 } catch (const std::exception&) {
-                    if (!isThere)
-                        seen = store::Identity::of(file);
+                    if (const auto now = store::Identity::of(file); !seen || store::areSameFile(now, seen))
+                        seen = now;
                     throw;
                 }
                 seen = report.identity = store::Identity::of(file);
