@@ -1,7 +1,6 @@
 #include "engine/settings.h"
 
 #include "engine/folder_lock.h"
-#include "engine/store_writer.h"
 #include "engine/text.h"
 
 #include <algorithm>
@@ -9,6 +8,16 @@
 #include <utility>
 
 namespace lumora {
+namespace {
+
+/// How soon a write that failed is tried again. It keeps no frame waiting.
+constexpr auto retryAfter = std::chrono::milliseconds(250);
+
+Seconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<Seconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
 
 Settings::Settings(const std::filesystem::path& directory, Journal& journal, Options options)
     : journal_(journal), file_(directory / "settings.db"), options_(std::move(options)) {
@@ -22,14 +31,19 @@ Settings::Settings(const std::filesystem::path& directory, Journal& journal, Opt
         waitingSince_ = Clock::now();
 }
 
+/// A lock or a slow disk may let go in time; a file that cannot be written will not.
 Settings::~Settings() {
     flush();
-    if (!writer_)
-        return;
-    const auto patience = std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
-    const bool isAllWritten = writer_->wait(Clock::now() + patience, true);
-    takeReports();
-    if (!isAllWritten && !handed_.empty())
+    const auto start = Clock::now();
+    const auto deadline =
+        start + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
+    while (writer_ && (writer_->isWriting() || !flushed_.empty())) {
+        send(true);
+        const std::optional<StoreWriter::Report> report = writer_->finished(deadline);
+        if (!report || (!takeUp(report) && !isHeldLocked_))
+            break;
+    }
+    if (!handed_.empty() || !flushed_.empty())
         journal_.log("The game ended before " + file_.string() + " could take its last changes, so these were not " +
                      "stored: " + notStored() + ".");
 }
@@ -38,7 +52,7 @@ bool Settings::isWaitingForFile() {
     if (!waitingSince_)
         return false;
     if (!readAtStart()) {
-        if (Clock::now() - *waitingSince_ < std::chrono::duration<Seconds>(options_.lockPatience))
+        if (since(*waitingSince_) < options_.lockPatience)
             return true;
         stopSaving(file_.string() + " was held locked by another program for longer than the game waits for it");
         journal_.record(EventType::Notice, "Your progress in " + file_.string() +
@@ -61,16 +75,17 @@ void Settings::change(const store::Change& change) {
 }
 
 bool Settings::catchUp() {
-    takeReports();
+    if (writer_)
+        takeUp(writer_->finished());
     if (!isSaving() || waitingSince_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
-    if (writer_ && writer_->isWriting())
-        return !writer_->isHeldLocked(); // the write on its way finds what the file holds
+    if (writer_->isWriting() || !flushed_.empty())
+        return !isHeldLocked_; // the next write finds what the file holds
     const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
     try {
-        // Nothing is written here: the writer takes up the file as it is, and logs what happened to it.
+        // Nothing is written here: the next write takes up the file as it is, and logs what happened to it.
         if (store::Values stored = store::read(store::targetOf(file_), false); !stored.empty())
             stored_ = std::move(stored);
         known_ = now;
@@ -84,32 +99,38 @@ bool Settings::catchUp() {
 }
 
 void Settings::flush() {
-    takeReports();
-    if (pending_.empty())
-        return;
     if (!isSaving() || !writer_) {
         stored_ = values_;
         pending_.clear();
         return;
     }
-    if (options_.folderLock) {
+    if (!pending_.empty() && options_.folderLock) {
         if (const std::string lost = options_.folderLock->confirm(journal_); !lost.empty())
             return stopSaving(lost);
     }
-    handed_.insert(handed_.end(), pending_.begin(), pending_.end());
-    writer_->hand(std::exchange(pending_, {}));
+    flushed_.insert(flushed_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    send(false);
 }
 
 void Settings::flushPlayersChanges() {
-    takeReports();
+    if (writer_)
+        takeUp(writer_->finished());
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
+    else
+        send(false);
 }
 
+/// A write on its way began before the call, so what it found may be over by now: the changes are tried once more.
 void Settings::waitUntilWritten() {
     if (writer_)
-        writer_->wait(Clock::time_point::max(), false);
-    takeReports();
+        takeUp(writer_->finished(Clock::time_point::max()));
+    while (writer_ && !flushed_.empty()) {
+        send(true);
+        if (!takeUp(writer_->finished(Clock::time_point::max())))
+            return;
+    }
 }
 
 /// Reads the file, unless another program holds it locked. A damaged file is set aside before anything has opened it
@@ -132,36 +153,51 @@ bool Settings::readAtStart() {
     } catch (const store::Locked&) {
         return false;
     } catch (const std::exception& refusal) {
-        complain("Progress will not be saved, because " + file_.string() + " cannot be used: " + refusal.what());
+        if (!failing_)
+            journal_.log("Progress will not be saved, because " + file_.string() +
+                         " cannot be used: " + refusal.what());
+        failing_ = true;
     }
     values_ = stored_;
     if (isSaving())
-        writer_ = std::make_unique<StoreWriter>(file_, known_, stored_, failing_);
+        writer_.emplace(file_, known_, stored_, failing_);
     return true;
 }
 
-/// What the writer found: the lines for the log, the changes done with, and what the file holds after them.
-void Settings::takeReports() {
-    if (!writer_)
-        return;
-    std::vector<StoreWriter::Report> reports = writer_->collect();
-    for (StoreWriter::Report& report : reports) {
-        for (const std::string& line : report.lines)
-            journal_.log(line);
-        handed_.erase(handed_.begin(), handed_.begin() + std::min(report.written, handed_.size()));
-        if (report.values && isSaving()) { // a run that stopped saving plays on with what it holds
-            stored_ = std::move(*report.values);
-            known_ = report.identity;
-        }
+/// What a write found: the lines for the log, and what the file holds after it. Changes that could not be written are
+/// tried again a moment later. Returns whether they were written.
+bool Settings::takeUp(const std::optional<StoreWriter::Report>& report) {
+    if (!report)
+        return false;
+    for (const std::string& line : report->lines)
+        journal_.log(line);
+    const bool isWritten = report->outcome == StoreWriter::Report::Written;
+    isHeldLocked_ = report->outcome == StoreWriter::Report::HeldLocked;
+    if (!isWritten) {
+        flushed_.insert(flushed_.begin(), handed_.begin(), handed_.end());
+        retryAt_ = Clock::now() + retryAfter;
     }
-    if (!reports.empty())
-        replay();
+    handed_.clear();
+    if (report->values) {
+        stored_ = *report->values;
+        known_ = report->identity;
+    }
+    replay();
+    return isWritten;
+}
+
+/// Starts the next write, unless one is on its way, or the last failed a moment ago and this is not `isDue`.
+void Settings::send(bool isDue) {
+    if (!writer_ || writer_->isWriting() || flushed_.empty() || (!isDue && Clock::now() < retryAt_))
+        return;
+    handed_ = std::exchange(flushed_, {});
+    writer_->start(handed_);
 }
 
 /// What the game plays with is what the file holds, with the changes not yet written on top.
 void Settings::replay() {
     values_ = stored_;
-    for (const std::vector<store::Change>* changes : {&handed_, &pending_}) {
+    for (const std::vector<store::Change>* changes : {&handed_, &flushed_, &pending_}) {
         for (const store::Change& change : *changes)
             change.applyTo(values_);
     }
@@ -174,29 +210,25 @@ void Settings::stopSaving(const std::string& reason) {
     options_.whyNotSaved = reason;
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
     failing_ = true;
-    if (writer_)
-        writer_->drop();
+    writer_.reset(); // a write on its way ends on its own
     handed_.clear();
+    flushed_.clear();
     pending_.clear();
     stored_ = values_;
-}
-
-void Settings::complain(const std::string& line) {
-    if (!failing_)
-        journal_.log(line);
-    failing_ = true;
 }
 
 /// Each key that the player changed, with what became of it: the value set, or the sum of what was added.
 std::string Settings::notStored() const {
     std::map<std::string, std::pair<std::optional<long long>, long long>> net; // what was set, and added after it
-    for (const store::Change& change : handed_) {
-        auto& [set, added] = net[change.key];
-        if (change.kind == store::Change::Set) {
-            set = change.value;
-            added = 0;
-        } else if (change.isPlayers()) {
-            added += change.value;
+    for (const std::vector<store::Change>* changes : {&handed_, &flushed_}) {
+        for (const store::Change& change : *changes) {
+            auto& [set, added] = net[change.key];
+            if (change.kind == store::Change::Set) {
+                set = change.value;
+                added = 0;
+            } else if (change.isPlayers()) {
+                added += change.value;
+            }
         }
     }
     std::string list;

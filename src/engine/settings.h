@@ -1,7 +1,7 @@
 // The values that outlive a run, as the game plays with them: what the settings file held when the game last read or
-// wrote it, with every change since made on top. Reads come from memory. A flush hands what changed to the writer
-// (store_writer.h), which makes the changes again on top of whatever the file holds when it gets to them, off the main
-// thread, so that no frame waits for the disk and a change by another program in between is kept.
+// wrote it, with every change since made on top. Reads come from memory. Changes go to the file off the main thread
+// (store_writer.h), all that was flushed since the last write in the next one, so that no frame waits for the disk;
+// each is made again on top of what the file holds then, so that what another program put there meanwhile is kept.
 //
 // The file is read before anything is written to it, so that a damaged one is set aside whole with the files beside
 // it, and a run that could not read it, because another program held it locked past the patience, writes nothing.
@@ -10,11 +10,8 @@
 
 #include "engine/geometry.h"
 #include "engine/journal.h"
-#include "engine/store_file.h"
+#include "engine/store_writer.h"
 
-#include <chrono>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +19,6 @@
 namespace lumora {
 
 class FolderLock;
-class StoreWriter;
 
 class Settings {
 public:
@@ -47,7 +43,7 @@ public:
     Settings(const std::filesystem::path& directory, Journal& journal, Options options);
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
-    /// Flushes, and waits for the write as long as the quit patience allows.
+    /// Flushes, and waits for the writes as long as the quit patience allows.
     ~Settings();
 
     /// Whether the file is yet to be read, because another program held a lock on it at the start, and the patience
@@ -79,11 +75,11 @@ public:
     /// while what it holds is not known, because another program holds it locked: the decision waits.
     bool catchUp();
 
-    /// Hands every change since the last flush to the writer.
+    /// Has every change so far written, in the next write.
     void flush();
 
-    /// Made as each frame and touch ends: hands over what the player changed in it, with anything else not yet handed,
-    /// for one write. The game's own values alone wait for the next write or the end of the run.
+    /// Made as each frame and touch ends: takes up what the last write found, and flushes what the player changed,
+    /// with anything else not yet flushed. The game's own values alone wait for the next write or the end of the run.
     void flushPlayersChanges();
 
     /// Waits until everything flushed has been tried at least once, and takes up what the writes found: for a caller
@@ -91,26 +87,29 @@ public:
     void waitUntilWritten();
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = StoreWriter::Clock;
 
     bool isSaving() const { return options_.whyNotSaved.empty(); }
     void change(const store::Change& change);
     bool readAtStart();
-    void takeReports();
+    bool takeUp(const std::optional<StoreWriter::Report>& report);
+    void send(bool isDue);
     void replay();
     void stopSaving(const std::string& reason);
-    void complain(const std::string& line);
     std::string notStored() const;
 
     Journal& journal_;
     std::filesystem::path file_;
     Options options_;
-    store::Values values_;                 ///< what the game plays with: `stored_`, then `handed_`, then `pending_`
+    store::Values values_;                 ///< what the game plays with: `stored_` and every change since, in order
     store::Values stored_;                 ///< what the file held when the game last read or wrote it
     std::optional<store::Identity> known_; ///< the file as it was then, if it was there
-    std::vector<store::Change> handed_;    ///< to the writer, in order, and not yet done with
+    std::vector<store::Change> handed_;    ///< to the write on its way
+    std::vector<store::Change> flushed_;   ///< for the next write
     std::vector<store::Change> pending_;   ///< since the last flush
-    std::unique_ptr<StoreWriter> writer_;  ///< once the file is read, in a run that saves
+    std::optional<StoreWriter> writer_;    ///< once the file is read, in a run that saves
+    Clock::time_point retryAt_;            ///< after a write that failed
+    bool isHeldLocked_ = false;            ///< by another program, at the last write
     std::optional<Clock::time_point> waitingSince_;
     bool failing_ = false;
 };

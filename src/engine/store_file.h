@@ -1,8 +1,7 @@
 // The settings file on disk, one visit at a time: what it holds, changes made on top of that, and a damaged one set
-// aside. Nothing here keeps the file open between calls, so nothing of the game's lies beside it afterwards: a write
-// opens the file, reads what it holds then, makes the changes on top, commits through a rollback journal that SQLite
-// removes as it commits, and closes it, leaving no cache to go stale and no log that could be replayed over another
-// file put in its place.
+// aside. Nothing here keeps the file open between calls, and a write commits through a rollback journal that SQLite
+// removes as it commits, so nothing of the game's lies beside the file afterwards that could go stale or be replayed
+// over another file put in its place.
 #pragma once
 
 #include <sys/types.h>
@@ -34,33 +33,30 @@ struct Unwritable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// The path came to name another file while a write had it open, so that what was committed went to the file that
-/// was replaced. `values` is what that one held.
+/// A write committed to a file that the path no longer names, which held `values`.
 struct Replaced : std::runtime_error {
     explicit Replaced(Values values) : std::runtime_error("it was replaced"), values(std::move(values)) {}
     Values values;
 };
 
-/// One change as the player or the game made it, to be made again on top of whatever the file holds when it is
-/// written: coins are added, stars and upgrades set, and the game's own defaults fill only what reads as 0.
+/// A change as the game made it, to be made again on top of whatever the file holds when it is written: coins are
+/// added, within the range of an int, stars and upgrades set, and the game's own defaults fill only what reads as 0.
 struct Change {
     std::string key;
     int value;
     enum Kind { Set, Add, Default } kind;
 
     bool isPlayers() const { return kind != Default; }
-    /// Sums are kept within the range of an int. Returns whether the value changed.
+    /// Returns whether the value changed.
     bool applyTo(Values& values) const;
 };
 
-/// The file that a path names, and its state: another program's write changes the times, even one that keeps them
-/// as they were.
+/// The file that a path names, and its state: another program's write changes the times, even one that keeps them.
 struct Identity {
     dev_t device;
     ino_t inode;
     off_t size;
-    timespec modified;
-    timespec changed;
+    timespec modified, changed;
 
     static std::optional<Identity> of(const std::filesystem::path& file);
     bool operator==(const Identity& other) const;
@@ -72,20 +68,17 @@ bool areSameFile(const std::optional<Identity>& one, const std::optional<Identit
 /// What the file names through any symbolic links: SQLite keeps its journal beside that.
 std::filesystem::path targetOf(const std::filesystem::path& file);
 
-/// What the file holds, or nothing where it is not there, read without writing to it or beside it. Only where a
-/// writer that was killed left a rollback journal that holds changes, and `mayRollBack`, is the file opened for
-/// writing, so that SQLite rolls the journal back as it reads. Throws Damaged, Locked, or std::runtime_error where the
-/// file cannot be read (a FIFO under its name or beside it, say).
+/// What the file holds, or nothing where it is not there, read without writing to it or beside it, unless a writer
+/// that was killed left a rollback journal and `mayRollBack`: then SQLite rolls it back as it reads. Throws Damaged,
+/// Locked, or std::runtime_error where the file cannot be read, as with a FIFO under its name or beside it.
 Values read(const std::filesystem::path& target, bool mayRollBack);
 
 /// Makes the changes on top of what the file that `file` names holds now, in one transaction, making the file where
-/// there is none, and returns what it holds then. A file that holds nothing is first given `ifEmpty`. Changes nothing,
-/// and throws Locked, Unwritable, Damaged or std::runtime_error, where that fails; throws Replaced after a commit that
-/// went to a file that the path no longer names. A lock is waited for as long as `patienceMs`.
+/// there is none, and returns what it holds then. A file that holds nothing is first given `ifEmpty`. Changes nothing
+/// where it throws Locked (after waiting `patienceMs`), Unwritable, Damaged or std::runtime_error.
 Values write(const std::filesystem::path& file, std::span<const Change> changes, const Values& ifEmpty, int patienceMs);
 
-/// Moves a damaged file, with the files beside it, to names of their own where nothing will open them, and returns
-/// the line for the log that says where.
+/// Moves a damaged file, with the files beside it, where nothing will open them, and returns the line for the log.
 std::string setAside(const std::filesystem::path& file, const std::string& reason);
 
 } // namespace lumora::store
