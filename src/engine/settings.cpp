@@ -13,10 +13,6 @@ namespace {
 /// How soon a write that failed is tried again. It keeps no frame waiting.
 constexpr auto retryAfter = std::chrono::milliseconds(250);
 
-Seconds since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<Seconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 Settings::Settings(const std::filesystem::path& directory, Journal& journal, Options options)
@@ -34,16 +30,15 @@ Settings::Settings(const std::filesystem::path& directory, Journal& journal, Opt
 /// A lock or a slow disk may let go in time; a file that cannot be written will not.
 Settings::~Settings() {
     flush();
-    const auto start = Clock::now();
     const auto deadline =
-        start + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
-    while (writer_ && (writer_->isWriting() || !flushed_.empty())) {
+        Clock::now() + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
+    while (writer_ && !flushed_.empty()) {
         send(true);
         const std::optional<StoreWriter::Report> report = writer_->finished(deadline);
         if (!report || (!takeUp(report) && !isHeldLocked_))
             break;
     }
-    if (!handed_.empty() || !flushed_.empty())
+    if (!flushed_.empty())
         journal_.log("The game ended before " + file_.string() + " could take its last changes, so these were not " +
                      "stored: " + notStored() + ".");
 }
@@ -52,7 +47,7 @@ bool Settings::isWaitingForFile() {
     if (!waitingSince_)
         return false;
     if (!readAtStart()) {
-        if (since(*waitingSince_) < options_.lockPatience)
+        if (Clock::now() - *waitingSince_ < std::chrono::duration<Seconds>(options_.lockPatience))
             return true;
         stopSaving(file_.string() + " was held locked by another program for longer than the game waits for it");
         journal_.record(EventType::Notice, "Your progress in " + file_.string() +
@@ -79,11 +74,11 @@ bool Settings::catchUp() {
         takeUp(writer_->finished());
     if (!isSaving() || waitingSince_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
-    if (writer_->isWriting() || !flushed_.empty())
-        return !isHeldLocked_; // the next write finds what the file holds
     const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
+    if (writer_->isWriting() || !flushed_.empty())
+        return false; // changed by the write on its way, or by another program: the write finds out which
     try {
         // Nothing is written here: the next write takes up the file as it is, and logs what happened to it.
         if (store::Values stored = store::read(store::targetOf(file_), false); !stored.empty())
@@ -173,11 +168,11 @@ bool Settings::takeUp(const std::optional<StoreWriter::Report>& report) {
         journal_.log(line);
     const bool isWritten = report->outcome == StoreWriter::Report::Written;
     isHeldLocked_ = report->outcome == StoreWriter::Report::HeldLocked;
-    if (!isWritten) {
-        flushed_.insert(flushed_.begin(), handed_.begin(), handed_.end());
+    if (isWritten)
+        flushed_.erase(flushed_.begin(), flushed_.begin() + static_cast<std::ptrdiff_t>(writing_));
+    else
         retryAt_ = Clock::now() + retryAfter;
-    }
-    handed_.clear();
+    writing_ = 0;
     if (report->values) {
         stored_ = *report->values;
         known_ = report->identity;
@@ -190,14 +185,14 @@ bool Settings::takeUp(const std::optional<StoreWriter::Report>& report) {
 void Settings::send(bool isDue) {
     if (!writer_ || writer_->isWriting() || flushed_.empty() || (!isDue && Clock::now() < retryAt_))
         return;
-    handed_ = std::exchange(flushed_, {});
-    writer_->start(handed_);
+    writing_ = flushed_.size();
+    writer_->start(flushed_);
 }
 
 /// What the game plays with is what the file holds, with the changes not yet written on top.
 void Settings::replay() {
     values_ = stored_;
-    for (const std::vector<store::Change>* changes : {&handed_, &flushed_, &pending_}) {
+    for (const std::vector<store::Change>* changes : {&flushed_, &pending_}) {
         for (const store::Change& change : *changes)
             change.applyTo(values_);
     }
@@ -211,32 +206,28 @@ void Settings::stopSaving(const std::string& reason) {
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
     failing_ = true;
     writer_.reset(); // a write on its way ends on its own
-    handed_.clear();
+    writing_ = 0;
     flushed_.clear();
     pending_.clear();
     stored_ = values_;
 }
 
-/// Each key that the player changed, with what became of it: the value set, or the sum of what was added.
+/// Each key that the player changed, with the value set or the sum added.
 std::string Settings::notStored() const {
-    std::map<std::string, std::pair<std::optional<long long>, long long>> net; // what was set, and added after it
-    for (const std::vector<store::Change>* changes : {&handed_, &flushed_}) {
-        for (const store::Change& change : *changes) {
-            auto& [set, added] = net[change.key];
-            if (change.kind == store::Change::Set) {
-                set = change.value;
-                added = 0;
-            } else if (change.isPlayers()) {
-                added += change.value;
-            }
+    std::map<std::string, long long> set, added;
+    for (const store::Change& change : flushed_) {
+        if (change.kind == store::Change::Set) {
+            set[change.key] = change.value;
+            added.erase(change.key);
+        } else if (change.isPlayers()) {
+            (set.contains(change.key) ? set : added)[change.key] += change.value;
         }
     }
     std::string list;
-    for (const auto& [key, what] : net) {
-        if (what.first || what.second)
-            list += (list.empty() ? "" : ", ") + key +
-                    (what.first ? formatted(" = %lld", *what.first + what.second) : formatted(" %+lld", what.second));
-    }
+    for (const auto& [key, value] : set)
+        list += (list.empty() ? "" : ", ") + key + formatted(" = %lld", value);
+    for (const auto& [key, value] : added)
+        list += (list.empty() ? "" : ", ") + key + formatted(" %+lld", value);
     return list;
 }
 

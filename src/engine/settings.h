@@ -72,7 +72,8 @@ public:
 
     /// Made before a decision that depends on stored values. Where another program has been at the file since the
     /// game last read or wrote it, takes up what it holds now, with the changes not yet written on top. Returns false
-    /// while what it holds is not known, because another program holds it locked: the decision waits.
+    /// while what it holds is not known, because another program holds it locked or a write is on its way to it: the
+    /// decision waits.
     bool catchUp();
 
     /// Has every change so far written, in the next write.
@@ -104,12 +105,12 @@ private:
     store::Values values_;                 ///< what the game plays with: `stored_` and every change since, in order
     store::Values stored_;                 ///< what the file held when the game last read or wrote it
     std::optional<store::Identity> known_; ///< the file as it was then, if it was there
-    std::vector<store::Change> handed_;    ///< to the write on its way
-    std::vector<store::Change> flushed_;   ///< for the next write
-    std::vector<store::Change> pending_;   ///< since the last flush
-    std::optional<StoreWriter> writer_;    ///< once the file is read, in a run that saves
-    Clock::time_point retryAt_;            ///< after a write that failed
-    bool isHeldLocked_ = false;            ///< by another program, at the last write
+    std::vector<store::Change> flushed_; ///< not yet written, in order, of which the first `writing_` are on their way
+    std::size_t writing_ = 0;
+    std::vector<store::Change> pending_; ///< not yet flushed
+    std::optional<StoreWriter> writer_;  ///< once the file is read, in a run that saves
+    Clock::time_point retryAt_;          ///< after a write that failed
+    bool isHeldLocked_ = false;          ///< by another program, at the last write
     std::optional<Clock::time_point> waitingSince_;
     bool failing_ = false;
 };

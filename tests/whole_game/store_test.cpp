@@ -350,6 +350,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
                  // The last guest has paid, every coin has landed, and the guest is still on the way out.
                  if (!isRestored && game.TotalCharatcer == 1 && game.ShipCustomerServerd == guests &&
                      stillFrames > 60) {
+                     play->engine().settings().waitUntilWritten(); // and written
                      restore({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}, {"Backup", 1}});
                      isRestored = true;
                  }
@@ -574,10 +575,14 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              launch(player);
              startLevel(poolArea, 1);
              slow_disk_hold(1);
+             bank(10);
+             for (int wait = 0; wait < 5000 && slow_disk_waiting() == 0; ++wait)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             EXPECT_GT(slow_disk_waiting(), 0) << "a write waits for the disk";
              bank(60);
              const bool isWriteHeld = slow_disk_waiting() > 0;
              slow_disk_hold(0);
-             EXPECT_TRUE(isWriteHeld) << "the frames went on while a write waited for the disk";
+             EXPECT_TRUE(isWriteHeld) << "the frames went on while the write waited for the disk";
              return Stored{{"TotalGameCoin", game.Total_Coin}};
          }},
         {"a slow disk, a backup renamed in between two writes, and a kill",
