@@ -13,6 +13,9 @@ namespace {
 /// How soon a write that failed is tried again. It keeps no frame waiting.
 constexpr auto retryAfter = std::chrono::milliseconds(250);
 
+/// How long a decision waits for a write that may have committed: what is left of it takes microseconds.
+constexpr auto afterCommit = std::chrono::milliseconds(20);
+
 } // namespace
 
 Settings::Settings(const std::filesystem::path& directory, Journal& journal, Options options)
@@ -74,6 +77,9 @@ bool Settings::catchUp() {
         takeUp(writer_->finished());
     if (!isSaving() || waitingSince_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
+    // A write that has just committed has changed the file's times, and is about to say so.
+    if (writer_->isWriting() && store::Identity::of(file_) != known_)
+        takeUp(writer_->finished(Clock::now() + afterCommit));
     const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
