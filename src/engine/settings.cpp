@@ -30,17 +30,10 @@ Settings::Settings(const std::filesystem::path& directory, Journal& journal, Opt
         waitingSince_ = Clock::now();
 }
 
-/// A lock or a slow disk may let go in time; a file that cannot be written will not.
 Settings::~Settings() {
     flush();
-    const auto deadline =
-        Clock::now() + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience));
-    while (writer_ && !flushed_.empty()) {
-        send(true);
-        const std::optional<StoreWriter::Report> report = writer_->finished(deadline);
-        if (!report || (!takeUp(report) && !isHeldLocked_))
-            break;
-    }
+    writeOut(Clock::now() + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience)),
+             true);
     if (!flushed_.empty())
         journal_.log("The game ended before " + file_.string() + " could take its last changes, so these were not " +
                      "stored: " + notStored() + ".");
@@ -74,20 +67,22 @@ void Settings::change(const store::Change& change) {
 
 bool Settings::catchUp() {
     if (writer_)
-        takeUp(writer_->finished());
+        receive(writer_->finished());
     if (!isSaving() || waitingSince_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
-    // A write that has just committed has changed the file's times, and is about to say so.
-    if (writer_->isWriting() && store::Identity::of(file_) != known_)
-        takeUp(writer_->finished(Clock::now() + afterCommit));
-    const std::optional<store::Identity> now = store::Identity::of(file_);
+    std::optional<store::Identity> now = store::Identity::of(file_);
+    if (now != known_ && writer_->isWriting()) {
+        // A write that has just committed has changed the file's times, and is about to say so.
+        receive(writer_->finished(Clock::now() + afterCommit));
+        now = store::Identity::of(file_);
+    }
     if (now == known_)
         return true;
     if (writer_->isWriting() || !flushed_.empty())
         return false; // changed by the write on its way, or by another program: the write finds out which
     try {
         // Nothing is written here: the next write takes up the file as it is, and logs what happened to it.
-        if (store::Values stored = store::read(store::targetOf(file_), false); !stored.empty())
+        if (store::Values stored = store::read(file_, false); !stored.empty())
             stored_ = std::move(stored);
         known_ = now;
     } catch (const store::Locked&) {
@@ -116,20 +111,27 @@ void Settings::flush() {
 
 void Settings::flushPlayersChanges() {
     if (writer_)
-        takeUp(writer_->finished());
+        receive(writer_->finished());
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
     else
         send(false);
 }
 
-/// A write on its way began before the call, so what it found may be over by now: the changes are tried once more.
 void Settings::waitUntilWritten() {
-    if (writer_)
-        takeUp(writer_->finished(Clock::time_point::max()));
+    writeOut(Clock::time_point::max(), false);
+}
+
+/// Writes what is flushed until a write fails, or the deadline passes. At the end a lock is tried again until then,
+/// since it may let go in time. Otherwise a write on its way began before the call, so that what it met may be over:
+/// what it could not write is tried once more.
+void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
+    if (writer_ && !isEnd)
+        receive(writer_->finished(deadline));
     while (writer_ && !flushed_.empty()) {
         send(true);
-        if (!takeUp(writer_->finished(Clock::time_point::max())))
+        const std::optional<StoreWriter::Report> report = writer_->finished(deadline);
+        if (!report || (!receive(report) && !(isEnd && isHeldLocked_)))
             return;
     }
 }
@@ -141,7 +143,7 @@ bool Settings::readAtStart() {
     try {
         for (int turn = 0;; ++turn) {
             known_ = store::Identity::of(file_);
-            stored_ = store::read(store::targetOf(file_), isSaving());
+            stored_ = store::read(file_, isSaving());
             if (store::Identity::of(file_) == known_)
                 break;
             if (turn == 1)
@@ -167,7 +169,7 @@ bool Settings::readAtStart() {
 
 /// What a write found: the lines for the log, and what the file holds after it. Changes that could not be written are
 /// tried again a moment later. Returns whether they were written.
-bool Settings::takeUp(const std::optional<StoreWriter::Report>& report) {
+bool Settings::receive(const std::optional<StoreWriter::Report>& report) {
     if (!report)
         return false;
     for (const std::string& line : report->lines)

@@ -93,7 +93,8 @@ private:
     bool isSaving() const { return options_.whyNotSaved.empty(); }
     void change(const store::Change& change);
     bool readAtStart();
-    bool takeUp(const std::optional<StoreWriter::Report>& report);
+    void writeOut(Clock::time_point deadline, bool isEnd);
+    bool receive(const std::optional<StoreWriter::Report>& report);
     void send(bool isDue);
     void replay();
     void stopSaving(const std::string& reason);

@@ -25,6 +25,13 @@ constexpr std::string_view sqliteHeader{"SQLite format 3\0", 16};
 /// Byte 18 of the header: 2 for a file that keeps a write-ahead log, as earlier builds of the game left it.
 constexpr std::size_t versionByte = 18;
 
+/// What the file names through any symbolic links: SQLite keeps its journal beside that.
+fs::path targetOf(const fs::path& file) {
+    std::error_code unresolved;
+    fs::path target = fs::weakly_canonical(fs::absolute(file), unresolved);
+    return unresolved ? file : target;
+}
+
 fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
@@ -198,18 +205,13 @@ bool areSameFile(const std::optional<Identity>& one, const std::optional<Identit
     return one && other && one->device == other->device && one->inode == other->inode;
 }
 
-fs::path targetOf(const fs::path& file) {
-    std::error_code unresolved;
-    fs::path target = fs::weakly_canonical(fs::absolute(file), unresolved);
-    return unresolved ? file : target;
-}
-
 /// SQLite empties a file with no pages of the log beside it, and so loses what the log holds: such a pair is damaged.
 /// A file that keeps a log, with none beside it, is whole by itself, and read as it is. A rollback journal that holds
 /// changes is rolled back as SQLite does it, where that is allowed. Otherwise SQLite reads it without changing anything
 /// where the -shm file allows, else making or mending only that, and else from the file alone, which is right only
 /// while no journal beside it holds changes.
-Values read(const fs::path& target, bool mayRollBack) {
+Values read(const fs::path& file, bool mayRollBack) {
+    const fs::path target = targetOf(file);
     requireRegularFiles(target);
     const std::string header = headerOf(target);
     const bool logHasChanges = holdsChanges(beside(target, "-wal"), 32);

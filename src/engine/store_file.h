@@ -65,13 +65,10 @@ struct Identity {
 /// Whether both are there and are one file, whatever its state.
 bool areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other);
 
-/// What the file names through any symbolic links: SQLite keeps its journal beside that.
-std::filesystem::path targetOf(const std::filesystem::path& file);
-
 /// What the file holds, or nothing where it is not there, read without writing to it or beside it, unless a writer
 /// that was killed left a rollback journal and `mayRollBack`: then SQLite rolls it back as it reads. Throws Damaged,
 /// Locked, or std::runtime_error where the file cannot be read, as with a FIFO under its name or beside it.
-Values read(const std::filesystem::path& target, bool mayRollBack);
+Values read(const std::filesystem::path& file, bool mayRollBack);
 
 /// Makes the changes on top of what the file that `file` names holds now, in one transaction, making the file where
 /// there is none, and returns what it holds then. A file that holds nothing is first given `ifEmpty`. Changes nothing

@@ -86,7 +86,7 @@ struct StoreWriter::Knowledge {
                                                    : "was replaced by another file";
         store::Values values;
         try {
-            values = store::read(store::targetOf(file), true);
+            values = store::read(file, true);
         } catch (const store::Damaged& damage) {
             report.lines.push_back(store::setAside(file, damage.what()));
         }
