@@ -78,7 +78,7 @@ Seconds GameTest::send(Point point) {
 
 GameTest::Names GameTest::events(EventType type) {
     if (type == EventType::Log)
-        play->engine().settings().waitUntilWritten();
+        waitForTheWrites();
     Names names;
     for (const Event& event : play->events()) {
         if (event.type == type)
@@ -88,7 +88,7 @@ GameTest::Names GameTest::events(EventType type) {
 }
 
 GameTest::Names GameTest::allEvents() {
-    play->engine().settings().waitUntilWritten();
+    waitForTheWrites();
     Names names;
     for (const Event& event : play->events())
         names.push_back(event.name);
@@ -109,7 +109,7 @@ void GameTest::forget() {
 
 int GameTest::flushed(std::string_view key) {
     if (play)
-        play->engine().settings().waitUntilWritten();
+        waitForTheWrites();
     ConsoleJournal journal;
     return Settings(options.dataDirectory, journal).integer(key);
 }

@@ -69,6 +69,9 @@ protected:
     /// What a second process would find in the settings file once the writes flushed so far are done.
     int flushed(std::string_view key);
 
+    /// Lets the game's writes flushed so far be done, as the real time between frames would.
+    void waitForTheWrites() { play->engine().settings().waitUntilWritten(); }
+
     TemporaryDirectory data;
     HeadlessGame::Options options{.dataDirectory = data.path()};
     std::optional<HeadlessGame> play;

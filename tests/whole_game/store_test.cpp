@@ -103,9 +103,8 @@ protected:
     /// and runs on until it is ended or killed.
     class OtherCopy {
     public:
-        /// Unless told otherwise, the copy answers once its writes are done, so that a kill from then on loses
-        /// nothing.
-        OtherCopy(StoreUnderPlay& test, const std::function<void()>& play, bool settles = true) {
+        /// The copy answers once its writes are done, so that a kill from then on loses nothing.
+        OtherCopy(StoreUnderPlay& test, const std::function<void()>& play) {
             if (pipe(orders_) != 0 || pipe(answers_) != 0)
                 throw std::runtime_error("no pipe");
             process_ = fork();
@@ -119,8 +118,8 @@ protected:
             char answer = 'p';
             try {
                 play();
-                if (settles && test.play)
-                    test.play->engine().settings().waitUntilWritten();
+                if (test.play)
+                    test.waitForTheWrites();
             } catch (const AlreadyRunning&) {
                 answer = 'r';
             }
@@ -218,7 +217,7 @@ protected:
 
     /// What the file holds once the game's writes are done: what a kill from then on leaves, with nothing beside it.
     Stored written() {
-        play->engine().settings().waitUntilWritten();
+        waitForTheWrites();
         for (const char* beside : {"-journal", "-wal", "-shm"})
             EXPECT_FALSE(fs::exists(file().string() + beside)) << beside;
         return storedIn(file());
@@ -285,10 +284,8 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
          [this] {
              launch({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 1234}});
              openShop();
-             const fs::path backup = elsewhere.path() / "backup.db";
-             makeStore(backup, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 2000}, {"Backup", 1}});
              const ino_t inode = inodeOf(file());
-             std::ofstream(file(), std::ios::binary | std::ios::trunc) << contentOf(backup);
+             copyInPlace({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 2000}, {"Backup", 1}}, false);
              EXPECT_EQ(inodeOf(file()), inode);
              buyTheFirstUpgrade();
              play.reset();
@@ -350,7 +347,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
                  // The last guest has paid, every coin has landed, and the guest is still on the way out.
                  if (!isRestored && game.TotalCharatcer == 1 && game.ShipCustomerServerd == guests &&
                      stillFrames > 60) {
-                     play->engine().settings().waitUntilWritten(); // and written
+                     waitForTheWrites(); // and written
                      restore({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}, {"Backup", 1}});
                      isRestored = true;
                  }
@@ -358,7 +355,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
              ASSERT_EQ(outcome, AutomaticPlayer::Outcome::Won);
              ASSERT_TRUE(isRestored);
              EXPECT_GE(game.StarCount_Ship, 1);
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              EXPECT_THAT(storedIn(file()), Contains(Pair(poolArea.starKey(1), game.StarCount_Ship)));
              EXPECT_THAT(logged("drops"), IsEmpty());
          },
@@ -377,11 +374,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
                                 {"Backup", 1}});
              LockHolder lock(backup, "BEGIN EXCLUSIVE");
              fs::rename(backup, file());
-             AutomaticPlayer player(*play);
-             while (game.Total_Coin == 1234) {
-                 player.takeTurn();
-                 play->step();
-             }
+             bank(1);
              const int banked = game.Total_Coin - 1234;
              EXPECT_GT(banked, 0);
              tapOn("shop-button.png");
@@ -390,7 +383,7 @@ TEST_F(StoreUnderPlay, NothingSavedIsLostAndEachLaterChangeLandsOnTheFileThatIsT
              play->wait(1);
              EXPECT_FALSE(isShown("popupvideonew.png"));
              lock.letGo();
-             play->engine().settings().waitUntilWritten(); // the moment that the game takes to try again
+             waitForTheWrites(); // the moment that the game takes to try again
              earnAVideo();
              EXPECT_EQ(game.Total_Coin, 300 + banked + 1000);
              EXPECT_THAT(logged("holds it locked"), testing::SizeIs(1));
@@ -487,7 +480,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              launch(player);
              startLevel(poolArea, 1);
              bank(10);
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              const int before = game.Total_Coin;
              copyInPlace({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 200}, {"Backup", 1}}, true);
              tapOn("shop-button.png");
@@ -500,7 +493,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
          [&] {
              launch(player);
              openShop();
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              runSql(file(), "UPDATE settings SET value = 5000 WHERE key = 'TotalGameCoin';"
                             "INSERT INTO settings VALUES ('Other', 7)");
              buyTheFirstUpgrade();
@@ -511,7 +504,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
          [&] {
              launch(player);
              openShop();
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              const fs::path backup = elsewhere.path() / "backup.db";
              makeStore(backup, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 40}, {"Backup", 1}});
              sqlite3 *from = nullptr, *to = nullptr;
@@ -533,11 +526,11 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              fs::create_directories(data.path());
              fs::create_symlink(first, file());
              openShop();
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              fs::create_symlink(second, elsewhere.path() / "link");
              fs::rename(elsewhere.path() / "link", file());
              earnAVideo();
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              EXPECT_EQ(storedIn(first).at("TotalGameCoin"), 100);
              EXPECT_EQ(storedIn(second).at("TotalGameCoin"), 1300);
              return Stored{{"TotalGameCoin", 1300}};
@@ -548,7 +541,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              startLevel(poolArea, 1);
              LockHolder other(file(), "BEGIN IMMEDIATE; INSERT INTO settings VALUES ('Other', 1)", "COMMIT");
              bank(30);
-             play->engine().settings().waitUntilWritten(); // a write that meets the lock
+             waitForTheWrites(); // a write that meets the lock
              const int banked = game.Total_Coin - 1234;
              other.letGo(); // whose commit must succeed
              return Stored{{"TotalGameCoin", 1234 + banked}, {"Other", 1}};
@@ -561,11 +554,11 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              {
                  LockHolder reader(file(), "BEGIN; SELECT count(*) FROM settings");
                  bank(30);
-                 play->engine().settings().waitUntilWritten();
+                 waitForTheWrites();
                  banked = game.Total_Coin - 1234;
                  restore({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}, {"Backup", 1}});
              }
-             play->engine().settings().waitUntilWritten();
+             waitForTheWrites();
              play->step();
              EXPECT_EQ(game.Total_Coin, 300 + banked);
              return Stored{{"TotalGameCoin", 300 + banked}, {"Backup", 1}};
