@@ -8,7 +8,6 @@
 #include <utility>
 
 namespace lumora {
-namespace {
 
 /// How soon a write that failed is tried again. It keeps no frame waiting.
 constexpr auto retryAfter = std::chrono::milliseconds(250);
@@ -16,24 +15,20 @@ constexpr auto retryAfter = std::chrono::milliseconds(250);
 /// How long a decision waits for a write that may have committed: what is left of it takes microseconds.
 constexpr auto afterCommit = std::chrono::milliseconds(20);
 
-} // namespace
+/// How long the end of the run waits for the last write: the desktop ends the game by force 10 s after it is asked to.
+constexpr auto quitPatience = std::chrono::seconds(8);
 
 Settings::Settings(const std::filesystem::path& directory, Journal& journal, Options options)
-    : journal_(journal), file_(directory / "settings.db"), options_(std::move(options)) {
-    if (options_.folderLock && isSaving())
-        options_.whyNotSaved = options_.folderLock->whyNotSaved();
-    if (!isSaving()) {
-        journal_.log("Progress will not be saved in this run, because " + options_.whyNotSaved + ".");
-        failing_ = true;
-    }
+    : journal_(journal), file_(directory / "settings.db"), options_(options) {
+    if (options_.folderLock)
+        stopSaving(options_.folderLock->whyNotSaved());
     if (!readAtStart())
         waitingSince_ = Clock::now();
 }
 
 Settings::~Settings() {
     flush();
-    writeOut(Clock::now() + std::chrono::round<Clock::duration>(std::chrono::duration<Seconds>(options_.quitPatience)),
-             true);
+    writeOut(Clock::now() + quitPatience, true);
     if (!flushed_.empty())
         journal_.log("The game ended before " + file_.string() + " could take its last changes, so these were not " +
                      "stored: " + notStored() + ".");
@@ -53,11 +48,6 @@ bool Settings::isWaitingForFile() {
     return false;
 }
 
-int Settings::integer(std::string_view key) const {
-    const auto found = values_.find(key);
-    return found == values_.end() ? 0 : found->second;
-}
-
 void Settings::change(const store::Change& change) {
     if (waitingSince_)
         stopSaving(file_.string() + " was still held locked by another program when play began");
@@ -66,16 +56,11 @@ void Settings::change(const store::Change& change) {
 }
 
 bool Settings::catchUp() {
-    if (writer_)
-        receive(writer_->finished());
-    if (!isSaving() || waitingSince_)
+    if (!writer_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
-    std::optional<store::Identity> now = store::Identity::of(file_);
-    if (now != known_ && writer_->isWriting()) {
-        // A write that has just committed has changed the file's times, and is about to say so.
-        receive(writer_->finished(Clock::now() + afterCommit));
-        now = store::Identity::of(file_);
-    }
+    // A write that has just committed has changed the file's times, and is about to say so.
+    receive(writer_->finished(store::Identity::of(file_) == known_ ? Clock::now() : Clock::now() + afterCommit));
+    const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
     if (writer_->isWriting() || !flushed_.empty())
@@ -95,7 +80,7 @@ bool Settings::catchUp() {
 }
 
 void Settings::flush() {
-    if (!isSaving() || !writer_) {
+    if (!writer_) {
         stored_ = values_;
         pending_.clear();
         return;
@@ -118,10 +103,6 @@ void Settings::flushPlayersChanges() {
         send(false);
 }
 
-void Settings::waitUntilWritten() {
-    writeOut(Clock::time_point::max(), false);
-}
-
 /// Writes what is flushed until a write fails, or the deadline passes. At the end a lock is tried again until then,
 /// since it may let go in time. Otherwise a write on its way began before the call, so that what it met may be over:
 /// what it could not write is tried once more.
@@ -130,8 +111,8 @@ void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
         receive(writer_->finished(deadline));
     while (writer_ && !flushed_.empty()) {
         send(true);
-        const std::optional<StoreWriter::Report> report = writer_->finished(deadline);
-        if (!report || (!receive(report) && !(isEnd && isHeldLocked_)))
+        const auto outcome = receive(writer_->finished(deadline));
+        if (outcome == StoreWriter::Report::Failed || (outcome == StoreWriter::Report::HeldLocked && !isEnd))
             return;
     }
 }
@@ -168,15 +149,13 @@ bool Settings::readAtStart() {
 }
 
 /// What a write found: the lines for the log, and what the file holds after it. Changes that could not be written are
-/// tried again a moment later. Returns whether they were written.
-bool Settings::receive(const std::optional<StoreWriter::Report>& report) {
+/// tried again a moment later. Without a report, where the write is not done, it counts as failed.
+StoreWriter::Report::Outcome Settings::receive(const std::optional<StoreWriter::Report>& report) {
     if (!report)
-        return false;
+        return StoreWriter::Report::Failed;
     for (const std::string& line : report->lines)
         journal_.log(line);
-    const bool isWritten = report->outcome == StoreWriter::Report::Written;
-    isHeldLocked_ = report->outcome == StoreWriter::Report::HeldLocked;
-    if (isWritten)
+    if (report->outcome == StoreWriter::Report::Written)
         flushed_.erase(flushed_.begin(), flushed_.begin() + static_cast<std::ptrdiff_t>(writing_));
     else
         retryAt_ = Clock::now() + retryAfter;
@@ -186,7 +165,7 @@ bool Settings::receive(const std::optional<StoreWriter::Report>& report) {
         known_ = report->identity;
     }
     replay();
-    return isWritten;
+    return report->outcome;
 }
 
 /// Starts the next write, unless one is on its way, or the last failed a moment ago and this is not `isDue`.
@@ -208,9 +187,9 @@ void Settings::replay() {
 
 void Settings::stopSaving(const std::string& reason) {
     waitingSince_.reset();
-    if (!isSaving())
+    if (!isSaving() || reason.empty())
         return;
-    options_.whyNotSaved = reason;
+    whyNotSaved_ = reason;
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
     failing_ = true;
     writer_.reset(); // a write on its way ends on its own
@@ -222,20 +201,17 @@ void Settings::stopSaving(const std::string& reason) {
 
 /// Each key that the player changed, with the value set or the sum added.
 std::string Settings::notStored() const {
-    std::map<std::string, long long> set, added;
+    std::map<std::string, std::pair<bool, long long>> changed; // whether it was set, and to what or by how much
     for (const store::Change& change : flushed_) {
-        if (change.kind == store::Change::Set) {
-            set[change.key] = change.value;
-            added.erase(change.key);
-        } else if (change.isPlayers()) {
-            (set.contains(change.key) ? set : added)[change.key] += change.value;
-        }
+        if (!change.isPlayers())
+            continue;
+        auto& [isSet, value] = changed[change.key];
+        isSet = isSet || change.kind == store::Change::Set;
+        value = change.kind == store::Change::Set ? change.value : value + change.value;
     }
     std::string list;
-    for (const auto& [key, value] : set)
-        list += (list.empty() ? "" : ", ") + key + formatted(" = %lld", value);
-    for (const auto& [key, value] : added)
-        list += (list.empty() ? "" : ", ") + key + formatted(" %+lld", value);
+    for (const auto& [key, change] : changed)
+        list += (list.empty() ? "" : ", ") + key + formatted(change.first ? " = %lld" : " %+lld", change.second);
     return list;
 }
 

@@ -53,13 +53,11 @@ void requireRegularFiles(const fs::path& file) {
 
 /// The first bytes of the file, or none if it is not there.
 std::string headerOf(const fs::path& file) {
-    std::error_code error;
-    if (!fs::exists(file, error))
+    if (std::error_code error; !fs::exists(file, error))
         return "";
-    const RegularFile in(file, O_RDONLY);
     std::string header(100, '\0');
-    const ssize_t got = pread(in.descriptor(), header.data(), header.size(), 0);
-    header.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const ssize_t got = pread(RegularFile(file, O_RDONLY).descriptor(), header.data(), header.size(), 0);
+    header.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     return header;
 }
 
@@ -89,6 +87,7 @@ std::string textOfHex(std::string_view hex) {
     return text;
 }
 
+/// One connection, closed with the object: SQLite rolls back a transaction left open.
 class Database {
 public:
     Database(const fs::path& file, const char* query, int patienceMs = 0) {
@@ -119,10 +118,7 @@ public:
     /// Writes nothing, so that a damaged file stays as it was found.
     Values readChecked() {
         std::string verdict;
-        execute("PRAGMA quick_check", [&](char** row) {
-            if (verdict.empty())
-                verdict = row[0] ? row[0] : "?";
-        });
+        execute("PRAGMA quick_check", [&](char** row) { verdict += row[0] ? row[0] : "?"; });
         if (verdict != "ok")
             throw Damaged("it fails its integrity check");
         return rows();
@@ -145,12 +141,6 @@ public:
         execute(formatted("INSERT INTO settings VALUES (CAST(X'%s' AS TEXT), %d) "
                           "ON CONFLICT DO UPDATE SET value = excluded.value",
                           hexOf(key).c_str(), value));
-    }
-
-    /// Leaves the transaction without changing anything, where one is open.
-    void rollBack() {
-        if (!sqlite3_get_autocommit(connection_.get()))
-            sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
 private:
@@ -188,17 +178,13 @@ bool Change::applyTo(Values& values) const {
     return true;
 }
 
-bool Identity::operator==(const Identity& other) const {
-    const auto same = [](timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
-           same(changed, other.changed);
-}
-
 std::optional<Identity> Identity::of(const fs::path& file) {
     struct stat status {};
     if (stat(file.c_str(), &status) != 0)
         return std::nullopt;
-    return Identity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    const auto nanoseconds = [](timespec time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; };
+    return Identity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+                    nanoseconds(status.st_ctim)};
 }
 
 bool areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other) {
@@ -233,18 +219,19 @@ Values read(const fs::path& file, bool mayRollBack) {
         ways.insert(ways.begin(), "mode=rwc");
     if (!logHasChanges && !journalHasChanges)
         ways.push_back("immutable=1");
-    for (std::size_t way = 0;; ++way) {
+    for (const char* way : ways) {
         try {
-            return Database(target, ways[way]).readChecked();
+            return Database(target, way).readChecked();
         } catch (const Damaged&) {
             throw;
         } catch (const Locked&) {
             throw;
         } catch (const std::exception&) {
-            if (way + 1 == ways.size())
+            if (way == ways.back())
                 throw;
         }
     }
+    return {};
 }
 
 /// With a full sync the journal is on the disk before the file is changed, so that a power cut in mid-write leaves
@@ -258,31 +245,24 @@ Values write(const fs::path& file, std::span<const Change> changes, const Values
     if (!opened)
         opened = Identity::of(file); // the file that the connection made
     // A file that keeps a write-ahead log has it copied in and removed here, by SQLite itself.
-    database.execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
-    Values values;
-    try {
-        database.execute("BEGIN IMMEDIATE");
-        if (!areSameFile(Identity::of(file), opened))
-            throw Locked("another file was put in its place as it was opened");
-        values = database.rows();
-        database.execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
-        std::set<std::string_view> changed;
-        if (values.empty()) {
-            values = ifEmpty;
-            for (const auto& [key, value] : values)
-                changed.insert(key);
-        }
-        for (const Change& change : changes) {
-            if (change.applyTo(values))
-                changed.insert(change.key);
-        }
-        for (const std::string_view key : changed)
-            database.store(key, values.find(key)->second);
-        database.execute("COMMIT");
-    } catch (...) {
-        database.rollBack();
-        throw;
+    database.execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; BEGIN IMMEDIATE");
+    if (!areSameFile(Identity::of(file), opened))
+        throw Locked("another file was put in its place as it was opened");
+    Values values = database.rows();
+    const bool isNew = values.empty();
+    if (isNew)
+        values = ifEmpty;
+    std::set<std::string_view> changed;
+    for (const Change& change : changes) {
+        if (change.applyTo(values))
+            changed.insert(change.key);
     }
+    database.execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
+    for (const auto& [key, value] : values) {
+        if (isNew || changed.contains(key))
+            database.store(key, value);
+    }
+    database.execute("COMMIT");
     if (!areSameFile(Identity::of(file), opened))
         throw Replaced(std::move(values));
     return values;

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -56,10 +55,10 @@ struct Identity {
     dev_t device;
     ino_t inode;
     off_t size;
-    timespec modified, changed;
+    long long modified, changed; ///< in nanoseconds
 
     static std::optional<Identity> of(const std::filesystem::path& file);
-    bool operator==(const Identity& other) const;
+    bool operator==(const Identity&) const = default;
 };
 
 /// Whether both are there and are one file, whatever its state.

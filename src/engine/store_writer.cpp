@@ -6,18 +6,14 @@
 #include <thread>
 
 namespace lumora {
-namespace {
 
 /// How long a write waits for another program to let go of the file. It keeps no frame waiting.
 constexpr int lockPatienceMs = 250;
-
-} // namespace
 
 struct StoreWriter::Knowledge {
     std::filesystem::path file;
     std::optional<store::Identity> seen; ///< the file as the last write read or wrote it
     store::Values known;                 ///< what it held then
-    std::string happened;                ///< what another program did to it, while that is not yet taken up
     bool isFailing;
 
     Report write(const std::vector<store::Change>& changes) {
@@ -32,11 +28,8 @@ struct StoreWriter::Knowledge {
                                              "%td changes that were not saved are dropped.",
                                              std::ranges::count_if(changes, &store::Change::isPlayers)));
         } catch (const store::Locked& lock) {
-            complain(report, happened.empty() ? "Progress cannot be saved for now, because " + file.string() +
-                                                    " is locked: " + lock.what()
-                                              : file.string() + " " + happened +
-                                                    " while the game ran, and another program holds it locked; the "
-                                                    "game takes it up as soon as it can be read.");
+            complain(report,
+                     "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what());
             report.outcome = Report::HeldLocked;
         } catch (const store::Unwritable& refusal) {
             complain(report,
@@ -81,21 +74,26 @@ struct StoreWriter::Knowledge {
     /// on with; one that holds nothing is given what the game holds.
     void takeUp(Report& report) {
         const std::optional<store::Identity> now = store::Identity::of(file);
-        happened = !now                            ? "was removed"
-                   : store::areSameFile(now, seen) ? "was changed by another program"
-                                                   : "was replaced by another file";
+        const std::string happened = file.string() +
+                                     (!now                            ? " was removed"
+                                      : store::areSameFile(now, seen) ? " was changed by another program"
+                                                                      : " was replaced by another file") +
+                                     " while the game ran";
         store::Values values;
         try {
             values = store::read(file, true);
         } catch (const store::Damaged& damage) {
             report.lines.push_back(store::setAside(file, damage.what()));
+        } catch (const store::Locked&) {
+            complain(report, happened + ", and another program holds it locked; the game takes it up as soon as it "
+                                        "can be read.");
+            throw;
         }
-        report.lines.push_back(file.string() + " " + happened + " while the game ran; the game goes on with " +
+        report.lines.push_back(happened + "; the game goes on with " +
                                (values.empty() ? "what it holds, in a new file." : "what the new one holds."));
         if (!values.empty())
             known = std::move(values);
         seen = store::Identity::of(file);
-        happened.clear();
     }
 
     void complain(Report& report, const std::string& line) {
@@ -107,7 +105,7 @@ struct StoreWriter::Knowledge {
 
 StoreWriter::StoreWriter(std::filesystem::path file, std::optional<store::Identity> seen, store::Values values,
                          bool isFailing)
-    : knowledge_(std::make_shared<Knowledge>(std::move(file), seen, std::move(values), "", isFailing)) {}
+    : knowledge_(std::make_shared<Knowledge>(std::move(file), seen, std::move(values), isFailing)) {}
 
 void StoreWriter::start(std::vector<store::Change> changes) {
     std::packaged_task<Report()> write(
