@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
+#include <thread>
 
 namespace lumora {
 
@@ -59,11 +59,11 @@ bool Settings::catchUp() {
     if (!writer_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
     // A write that has just committed has changed the file's times, and is about to say so.
-    receive(writer_->finished(store::Identity::of(file_) == known_ ? Clock::now() : Clock::now() + afterCommit));
+    receive(store::Identity::of(file_) == known_ ? Clock::now() : Clock::now() + afterCommit);
     const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
-    if (writer_->isWriting() || !flushed_.empty())
+    if (write_.valid() || !flushed_.empty())
         return false; // changed by the write on its way, or by another program: the write finds out which
     try {
         // Nothing is written here: the next write takes up the file as it is, and logs what happened to it.
@@ -80,11 +80,8 @@ bool Settings::catchUp() {
 }
 
 void Settings::flush() {
-    if (!writer_) {
-        stored_ = values_;
-        pending_.clear();
-        return;
-    }
+    if (!writer_)
+        return pending_.clear();
     if (!pending_.empty() && options_.folderLock) {
         if (const std::string lost = options_.folderLock->confirm(journal_); !lost.empty())
             return stopSaving(lost);
@@ -95,8 +92,7 @@ void Settings::flush() {
 }
 
 void Settings::flushPlayersChanges() {
-    if (writer_)
-        receive(writer_->finished());
+    receive(Clock::now());
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
     else
@@ -107,11 +103,11 @@ void Settings::flushPlayersChanges() {
 /// since it may let go in time. Otherwise a write on its way began before the call, so that what it met may be over:
 /// what it could not write is tried once more.
 void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
-    if (writer_ && !isEnd)
-        receive(writer_->finished(deadline));
+    if (!isEnd)
+        receive(deadline);
     while (writer_ && !flushed_.empty()) {
         send(true);
-        const auto outcome = receive(writer_->finished(deadline));
+        const Outcome outcome = receive(deadline);
         if (outcome == StoreWriter::Report::Failed || (outcome == StoreWriter::Report::HeldLocked && !isEnd))
             return;
     }
@@ -121,6 +117,7 @@ void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
 /// for writing, so that it stays as it was found. One that changed while it was read is read again: the first read
 /// may have rolled back what a killed writer left, and a second change is another program's, read next time.
 bool Settings::readAtStart() {
+    bool isFailing = false;
     try {
         for (int turn = 0;; ++turn) {
             known_ = store::Identity::of(file_);
@@ -137,43 +134,49 @@ bool Settings::readAtStart() {
     } catch (const store::Locked&) {
         return false;
     } catch (const std::exception& refusal) {
-        if (!failing_)
+        if (isSaving())
             journal_.log("Progress will not be saved, because " + file_.string() +
                          " cannot be used: " + refusal.what());
-        failing_ = true;
+        isFailing = true;
     }
     values_ = stored_;
     if (isSaving())
-        writer_.emplace(file_, known_, stored_, failing_);
+        writer_ = std::make_shared<StoreWriter>(file_, known_, stored_, isFailing);
     return true;
 }
 
-/// What a write found: the lines for the log, and what the file holds after it. Changes that could not be written are
-/// tried again a moment later. Without a report, where the write is not done, it counts as failed.
-StoreWriter::Report::Outcome Settings::receive(const std::optional<StoreWriter::Report>& report) {
-    if (!report)
+/// Takes up what the write on its way found, once it is done, waiting for it until `until` at most: the lines for the
+/// log, and what the file holds after it. Changes that could not be written are tried again a moment later. A write
+/// that is not done counts as failed.
+Settings::Outcome Settings::receive(Clock::time_point until) {
+    if (!write_.valid() || write_.wait_until(until) != std::future_status::ready)
         return StoreWriter::Report::Failed;
-    for (const std::string& line : report->lines)
+    const StoreWriter::Report report = write_.get();
+    for (const std::string& line : report.lines)
         journal_.log(line);
-    if (report->outcome == StoreWriter::Report::Written)
+    if (report.outcome == StoreWriter::Report::Written)
         flushed_.erase(flushed_.begin(), flushed_.begin() + static_cast<std::ptrdiff_t>(writing_));
     else
         retryAt_ = Clock::now() + retryAfter;
     writing_ = 0;
-    if (report->values) {
-        stored_ = *report->values;
-        known_ = report->identity;
+    if (report.values) {
+        stored_ = *report.values;
+        known_ = report.identity;
     }
     replay();
-    return report->outcome;
+    return report.outcome;
 }
 
-/// Starts the next write, unless one is on its way, or the last failed a moment ago and this is not `isDue`.
+/// Starts the next write, unless one is on its way, or the last failed a moment ago and this is not `isDue`. What the
+/// writer knows is the write's alone until it is done, and a write that outlasts the game ends on its own.
 void Settings::send(bool isDue) {
-    if (!writer_ || writer_->isWriting() || flushed_.empty() || (!isDue && Clock::now() < retryAt_))
+    if (!writer_ || write_.valid() || flushed_.empty() || (!isDue && Clock::now() < retryAt_))
         return;
     writing_ = flushed_.size();
-    writer_->start(flushed_);
+    std::packaged_task<StoreWriter::Report()> write(
+        [writer = writer_, changes = flushed_] { return writer->write(changes); });
+    write_ = write.get_future();
+    std::thread(std::move(write)).detach();
 }
 
 /// What the game plays with is what the file holds, with the changes not yet written on top.
@@ -191,12 +194,11 @@ void Settings::stopSaving(const std::string& reason) {
         return;
     whyNotSaved_ = reason;
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
-    failing_ = true;
-    writer_.reset(); // a write on its way ends on its own
+    writer_.reset();
+    write_ = {};
     writing_ = 0;
     flushed_.clear();
     pending_.clear();
-    stored_ = values_;
 }
 
 /// Each key that the player changed, with the value set or the sum added.

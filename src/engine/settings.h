@@ -12,6 +12,9 @@
 #include "engine/journal.h"
 #include "engine/store_writer.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,13 +77,14 @@ public:
     void waitUntilWritten() { writeOut(Clock::time_point::max(), false); }
 
 private:
-    using Clock = StoreWriter::Clock;
+    using Clock = std::chrono::steady_clock;
+    using Outcome = StoreWriter::Report::Outcome;
 
     bool isSaving() const { return whyNotSaved_.empty(); }
     void change(const store::Change& change);
     bool readAtStart();
     void writeOut(Clock::time_point deadline, bool isEnd);
-    StoreWriter::Report::Outcome receive(const std::optional<StoreWriter::Report>& report);
+    Outcome receive(Clock::time_point until);
     void send(bool isDue);
     void replay();
     void stopSaving(const std::string& reason);
@@ -95,11 +99,11 @@ private:
     std::optional<store::Identity> known_; ///< the file as it was then, if it was there
     std::vector<store::Change> flushed_; ///< not yet written, in order, of which the first `writing_` are on their way
     std::size_t writing_ = 0;
-    std::vector<store::Change> pending_; ///< not yet flushed
-    std::optional<StoreWriter> writer_;  ///< once the file is read, in a run that saves
-    Clock::time_point retryAt_;          ///< after a write that failed
+    std::vector<store::Change> pending_;     ///< not yet flushed
+    std::shared_ptr<StoreWriter> writer_;    ///< once the file is read, in a run that saves
+    std::future<StoreWriter::Report> write_; ///< on its way, on a thread that ends with it
+    Clock::time_point retryAt_;              ///< after a write that failed
     std::optional<Clock::time_point> waitingSince_;
-    bool failing_ = false;
 };
 
 } // namespace lumora

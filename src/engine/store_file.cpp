@@ -61,10 +61,9 @@ std::string headerOf(const fs::path& file) {
     return header;
 }
 
-/// SQLite's name for the file as a URI, in which some characters stand for others. Among the queries,
-/// `mode=ro&readonly_shm=1` reads a write-ahead log through memory of its own where its -shm is there and in order,
-/// changing nothing; `mode=ro` may make or mend only the -shm; `immutable=1` reads the main file alone, with no locks
-/// and nothing beside it.
+/// SQLite's name for the file as a URI. Of the queries, `mode=ro&readonly_shm=1` reads a write-ahead log through memory
+/// of its own where its -shm is there and in order, changing nothing; `mode=ro` may make or mend only the -shm;
+/// `immutable=1` reads the main file alone, with no locks and nothing beside it.
 std::string uriOf(const fs::path& file, const char* query) {
     std::string name = "file://";
     for (const char c : fs::absolute(file).string())
@@ -145,19 +144,16 @@ public:
 
 private:
     void check(int result) const {
-        switch (result & 0xff) {
-        case SQLITE_OK: return;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_ERROR: throw Damaged(sqlite3_errmsg(connection_.get()));
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: throw Locked(sqlite3_errmsg(connection_.get()));
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
-        case SQLITE_AUTH: throw Unwritable(sqlite3_errmsg(connection_.get()));
-        default: throw std::runtime_error(sqlite3_errmsg(connection_.get()));
-        }
+        const int code = result & 0xff;
+        const char* why = sqlite3_errmsg(connection_.get());
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR)
+            throw Damaged(why);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw Locked(why);
+        if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN || code == SQLITE_AUTH)
+            throw Unwritable(why);
+        if (code != SQLITE_OK)
+            throw std::runtime_error(why);
     }
 
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection_{nullptr, sqlite3_close};
@@ -211,12 +207,13 @@ Values read(const fs::path& file, bool mayRollBack) {
     const bool keepsLog = header.size() > versionByte && header[versionByte] == 2;
     if (keepsLog && !logHasChanges)
         return Database(target, "immutable=1").readChecked();
-    std::vector<const char*> ways{"mode=ro"};
-    if (fs::exists(beside(target, "-shm")))
-        ways.insert(ways.begin(), "mode=ro&readonly_shm=1");
     const bool journalHasChanges = holdsChanges(beside(target, "-journal"), 0);
+    std::vector<const char*> ways;
     if (!keepsLog && journalHasChanges && mayRollBack)
-        ways.insert(ways.begin(), "mode=rwc");
+        ways.push_back("mode=rwc");
+    if (fs::exists(beside(target, "-shm")))
+        ways.push_back("mode=ro&readonly_shm=1");
+    ways.push_back("mode=ro");
     if (!logHasChanges && !journalHasChanges)
         ways.push_back("immutable=1");
     for (const char* way : ways) {

@@ -1,7 +1,6 @@
 // The settings file on disk, one visit at a time: what it holds, changes made on top of that, and a damaged one set
-// aside. Nothing here keeps the file open between calls, and a write commits through a rollback journal that SQLite
-// removes as it commits, so nothing of the game's lies beside the file afterwards that could go stale or be replayed
-// over another file put in its place.
+// aside. Nothing keeps the file open between calls, and a write commits through a rollback journal that SQLite removes
+// as it commits, so that nothing of the game's lies beside the file to go stale or be replayed over another file.
 #pragma once
 
 #include <sys/types.h>
@@ -17,17 +16,14 @@ namespace lumora::store {
 
 using Values = std::map<std::string, int, std::less<>>;
 
-/// The file is there, but it is not a sound settings store.
+/// How a visit fails, besides std::runtime_error for any other trouble: the file is there but is not a sound
+/// settings store; another program holds a lock on it; the file or the folder may not be written.
 struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-/// Another program holds a lock on the file.
 struct Locked : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-/// The file or the folder may not be written, which will not mend itself soon.
 struct Unwritable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -46,8 +42,7 @@ struct Change {
     enum Kind { Set, Add, Default } kind;
 
     bool isPlayers() const { return kind != Default; }
-    /// Returns whether the value changed.
-    bool applyTo(Values& values) const;
+    bool applyTo(Values& values) const; ///< returns whether the value changed
 };
 
 /// The file that a path names, and its state: another program's write changes the times, even one that keeps them.
