@@ -1,11 +1,9 @@
 // The values that outlive a run, as the game plays with them: what the settings file held when the game last read or
 // wrote it, with every change since made on top. Reads come from memory. Changes go to the file off the main thread
-// (store_writer.h), so that no frame waits for the disk, and each is made again on top of what the file holds then, so
-// that what another program put there meanwhile is kept.
-//
-// The file is read before anything is written to it, so that a damaged one is set aside whole with the files beside
-// it, and a run that could not read it, because another program held it locked past the patience, writes nothing.
-// Each trouble is logged once.
+// (store_writer.h), so that no frame waits for the disk, each made again on top of what the file holds then, so that
+// what another program put there meanwhile is kept. The file is read before anything is written to it, so that a
+// damaged one is set aside whole, and a run that could not read it, because another program held it locked past the
+// patience, writes nothing. Each trouble is logged once.
 #pragma once
 
 #include "engine/geometry.h"
@@ -29,7 +27,6 @@ public:
         /// How long the start waits for another program to let go of the file. Backup and sync tools hold a file for
         /// seconds; the loading screen fills for 6.5 s, and a few seconds more read as a slow start, not a hang.
         Seconds lockPatience = 15;
-
         /// What keeps other copies of the game off the folder, if anything: it must still be held at each write.
         FolderLock* folderLock = nullptr;
     };
@@ -69,11 +66,10 @@ public:
 
     /// Has every change so far written, in the next write.
     void flush();
-    /// Made as each frame and touch ends: takes up what the last write found, and flushes what the player changed,
-    /// with anything else not yet flushed. The game's own values alone wait for the next write or the end of the run.
+    /// Made as each frame and touch ends: takes up what the last write found, and flushes if the player changed
+    /// anything. The game's own values alone wait for the next write or the end of the run.
     void flushPlayersChanges();
-    /// Waits until everything flushed has been tried at least once, and takes up what the writes found: for a caller
-    /// that is about to look at the file as another program would.
+    /// Waits until everything flushed has been tried at least once: for a caller about to look at the file itself.
     void waitUntilWritten() { writeOut(Clock::time_point::max(), false); }
 
 private:

@@ -12,7 +12,6 @@
 #include <climits>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace lumora::store {
@@ -25,30 +24,32 @@ constexpr std::string_view sqliteHeader{"SQLite format 3\0", 16};
 /// Byte 18 of the header: 2 for a file that keeps a write-ahead log, as earlier builds of the game left it.
 constexpr std::size_t versionByte = 18;
 
-/// What the file names through any symbolic links: SQLite keeps its journal beside that.
+fs::path beside(const fs::path& file, const char* suffix) {
+    return file.string() + suffix;
+}
+
+/// The names that SQLite may open for a file: a log or a journal lies beside it.
+constexpr const char* companions[]{"", "-wal", "-shm", "-journal"};
+
+/// What the file names through any symbolic links, which is where SQLite keeps its journal. SQLite would wait for good
+/// in a FIFO under any of the names that it opens there.
 fs::path targetOf(const fs::path& file) {
     std::error_code unresolved;
     fs::path target = fs::weakly_canonical(fs::absolute(file), unresolved);
-    return unresolved ? file : target;
-}
-
-fs::path beside(const fs::path& file, const char* suffix) {
-    return file.string() + suffix;
+    if (unresolved)
+        target = file;
+    for (const char* suffix : companions) {
+        if (isSpecialFile(beside(target, suffix)))
+            throw std::runtime_error(*suffix ? beside(target, suffix).string() + " is not a regular file"
+                                             : "it is not a regular file");
+    }
+    return target;
 }
 
 /// Whether the file is longer than `header`: a log or journal whose header alone was written holds no changes.
 bool holdsChanges(const fs::path& file, std::uintmax_t header) {
     std::error_code error;
     return fs::is_regular_file(file, error) && fs::file_size(file, error) > header;
-}
-
-/// SQLite would wait for good in a FIFO under any of these names.
-void requireRegularFiles(const fs::path& file) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        if (isSpecialFile(beside(file, suffix)))
-            throw std::runtime_error(*suffix ? beside(file, suffix).string() + " is not a regular file"
-                                             : "it is not a regular file");
-    }
 }
 
 /// The first bytes of the file, or none if it is not there.
@@ -71,19 +72,10 @@ std::string uriOf(const fs::path& file, const char* query) {
     return name + "?" + query;
 }
 
-/// Keys go through SQL as hex, so that one with a NUL inside is not cut short at it, and no key is taken for SQL.
-std::string hexOf(std::string_view text) {
-    std::string hex;
-    for (const char c : text)
-        hex += formatted("%02X", static_cast<unsigned char>(c));
-    return hex;
-}
-
-std::string textOfHex(std::string_view hex) {
-    std::string text;
-    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
-        text += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
-    return text;
+/// A row's text in `column`, NULs and all.
+std::string textIn(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))) : "";
 }
 
 /// One connection, closed with the object: SQLite rolls back a transaction left open.
@@ -105,19 +97,27 @@ public:
             throw Unwritable(sqlite3_errstr(SQLITE_READONLY));
     }
 
-    void execute(
-        const std::string& sql, std::function<void(char**)> eachRow = [](char**) {}) {
-        const auto callback = [](void* eachRow, int, char** row, char**) {
-            (*static_cast<std::function<void(char**)>*>(eachRow))(row);
-            return 0;
-        };
-        check(sqlite3_exec(connection_.get(), sql.c_str(), callback, &eachRow, nullptr));
+    /// Runs the statement, with `key` and `value` as ?1 and ?2 where it has them, and hands each row to `eachRow`. A
+    /// key goes in whole, NULs and all, and is never taken for SQL.
+    void run(const char* sql, const std::function<void(sqlite3_stmt*)>& eachRow = {}, std::string_view key = {},
+             int value = 0) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
+        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalized(statement, sqlite3_finalize);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(statement, 2, value);
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (eachRow)
+                eachRow(statement);
+        }
+        check(result == SQLITE_DONE ? SQLITE_OK : result);
     }
 
     /// Writes nothing, so that a damaged file stays as it was found.
     Values readChecked() {
         std::string verdict;
-        execute("PRAGMA quick_check", [&](char** row) { verdict += row[0] ? row[0] : "?"; });
+        run("PRAGMA quick_check", [&](sqlite3_stmt* row) { verdict += textIn(row, 0); });
         if (verdict != "ok")
             throw Damaged("it fails its integrity check");
         return rows();
@@ -127,19 +127,13 @@ public:
     Values rows() {
         Values values;
         bool isThere = false;
-        execute("SELECT 1 FROM sqlite_master WHERE name = 'settings'", [&](char**) { isThere = true; });
+        run("SELECT 1 FROM sqlite_master WHERE name = 'settings'", [&](sqlite3_stmt*) { isThere = true; });
         if (isThere) {
-            execute("SELECT hex(key), max(min(value, 2147483647), -2147483648) FROM settings "
-                    "WHERE key IS NOT NULL AND typeof(value) IN ('integer', 'real')",
-                    [&](char** row) { values[textOfHex(row[0])] = std::atoi(row[1]); });
+            run("SELECT key, max(min(value, 2147483647), -2147483648) FROM settings "
+                "WHERE key IS NOT NULL AND typeof(value) IN ('integer', 'real')",
+                [&](sqlite3_stmt* row) { values[textIn(row, 0)] = sqlite3_column_int(row, 1); });
         }
         return values;
-    }
-
-    void store(std::string_view key, int value) {
-        execute(formatted("INSERT INTO settings VALUES (CAST(X'%s' AS TEXT), %d) "
-                          "ON CONFLICT DO UPDATE SET value = excluded.value",
-                          hexOf(key).c_str(), value));
     }
 
 private:
@@ -161,17 +155,12 @@ private:
 
 } // namespace
 
-bool Change::applyTo(Values& values) const {
-    const auto found = values.find(key);
-    const long long now = found == values.end() ? 0 : found->second;
-    const long long next = kind == Set   ? value
-                           : kind == Add ? std::clamp(now + value, 0LL + INT_MIN, 0LL + INT_MAX)
-                           : now == 0    ? value
-                                         : now;
-    if (found != values.end() && next == now)
-        return false;
-    values[key] = static_cast<int>(next);
-    return true;
+void Change::applyTo(Values& values) const {
+    int& now = values[key];
+    now = kind == Set   ? value
+          : kind == Add ? static_cast<int>(std::clamp(0LL + now + value, 0LL + INT_MIN, 0LL + INT_MAX))
+          : now == 0    ? value
+                        : now;
 }
 
 std::optional<Identity> Identity::of(const fs::path& file) {
@@ -194,7 +183,6 @@ bool areSameFile(const std::optional<Identity>& one, const std::optional<Identit
 /// while no journal beside it holds changes.
 Values read(const fs::path& file, bool mayRollBack) {
     const fs::path target = targetOf(file);
-    requireRegularFiles(target);
     const std::string header = headerOf(target);
     const bool logHasChanges = holdsChanges(beside(target, "-wal"), 32);
     if (!header.starts_with(sqliteHeader)) {
@@ -236,30 +224,27 @@ Values read(const fs::path& file, bool mayRollBack) {
 Values write(const fs::path& file, std::span<const Change> changes, const Values& ifEmpty, int patienceMs) {
     const fs::path target = targetOf(file);
     fs::create_directories(target.parent_path());
-    requireRegularFiles(target);
     std::optional<Identity> opened = Identity::of(file);
     Database database(target, "mode=rwc", patienceMs);
     if (!opened)
         opened = Identity::of(file); // the file that the connection made
     // A file that keeps a write-ahead log has it copied in and removed here, by SQLite itself.
-    database.execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; BEGIN IMMEDIATE");
+    database.run("PRAGMA journal_mode = DELETE");
+    database.run("PRAGMA synchronous = FULL");
+    database.run("BEGIN IMMEDIATE");
     if (!areSameFile(Identity::of(file), opened))
         throw Locked("another file was put in its place as it was opened");
-    Values values = database.rows();
-    const bool isNew = values.empty();
-    if (isNew)
-        values = ifEmpty;
-    std::set<std::string_view> changed;
-    for (const Change& change : changes) {
-        if (change.applyTo(values))
-            changed.insert(change.key);
-    }
-    database.execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
+    const Values stored = database.rows();
+    Values values = stored.empty() ? ifEmpty : stored;
+    for (const Change& change : changes)
+        change.applyTo(values);
+    database.run("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
     for (const auto& [key, value] : values) {
-        if (isNew || changed.contains(key))
-            database.store(key, value);
+        if (const auto was = stored.find(key); was == stored.end() || was->second != value)
+            database.run("INSERT INTO settings VALUES (?1, ?2) ON CONFLICT DO UPDATE SET value = excluded.value", {},
+                         key, value);
     }
-    database.execute("COMMIT");
+    database.run("COMMIT");
     if (!areSameFile(Identity::of(file), opened))
         throw Replaced(std::move(values));
     return values;
@@ -271,7 +256,7 @@ std::string setAside(const fs::path& file, const std::string& reason) {
     for (int copy = 2; fs::exists(kept) || fs::exists(kept + "-wal"); ++copy)
         kept = target.string() + ".damaged-" + std::to_string(copy);
     std::vector<std::string> moved;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    for (const char* suffix : companions) {
         if (std::error_code error; fs::exists(beside(target, suffix), error)) {
             fs::rename(beside(target, suffix), kept + suffix);
             moved.push_back(kept + suffix);

@@ -42,7 +42,7 @@ struct Change {
     enum Kind { Set, Add, Default } kind;
 
     bool isPlayers() const { return kind != Default; }
-    bool applyTo(Values& values) const; ///< returns whether the value changed
+    void applyTo(Values& values) const;
 };
 
 /// The file that a path names, and its state: another program's write changes the times, even one that keeps them.

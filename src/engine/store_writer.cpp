@@ -36,18 +36,10 @@ StoreWriter::Report StoreWriter::write(const std::vector<store::Change>& changes
 /// (a file that it made, times that its rollback moved) is the game's own doing, not another program's.
 void StoreWriter::writeOnTop(const std::vector<store::Change>& changes, Report& report) {
     for (bool isFirstTurn = true;; isFirstTurn = false) {
+        if (store::Identity::of(file) != seen)
+            takeUp(report);
         try {
-            if (store::Identity::of(file) != seen)
-                takeUp(report);
-            try {
-                known = store::write(file, changes, known, lockPatienceMs);
-            } catch (const store::Replaced&) {
-                throw;
-            } catch (const std::exception&) {
-                if (const auto now = store::Identity::of(file); !seen || store::areSameFile(now, seen))
-                    seen = now;
-                throw;
-            }
+            known = store::write(file, changes, known, lockPatienceMs);
             seen = report.identity = store::Identity::of(file);
             report.values = known;
             return;
@@ -56,6 +48,12 @@ void StoreWriter::writeOnTop(const std::vector<store::Change>& changes, Report& 
                 throw;
             report.lines.push_back(store::setAside(file, damage.what()));
             seen = store::Identity::of(file);
+        } catch (const store::Replaced&) {
+            throw;
+        } catch (const std::exception&) {
+            if (const auto now = store::Identity::of(file); !seen || store::areSameFile(now, seen))
+                seen = now;
+            throw;
         }
     }
 }
