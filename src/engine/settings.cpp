@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 #include <thread>
 
 namespace lumora {
 
 /// How soon a write that failed is tried again. It keeps no frame waiting.
 constexpr auto retryAfter = std::chrono::milliseconds(250);
-
 /// How long a decision waits for a write that may have committed: what is left of it takes microseconds.
 constexpr auto afterCommit = std::chrono::milliseconds(20);
-
 /// How long the end of the run waits for the last write: the desktop ends the game by force 10 s after it is asked to.
 constexpr auto quitPatience = std::chrono::seconds(8);
 
@@ -35,16 +34,15 @@ Settings::~Settings() {
 }
 
 bool Settings::isWaitingForFile() {
-    if (!waitingSince_)
+    if (!waitingSince_ || readAtStart()) {
+        waitingSince_.reset();
         return false;
-    if (!readAtStart()) {
-        if (Clock::now() - *waitingSince_ < std::chrono::duration<Seconds>(options_.lockPatience))
-            return true;
-        stopSaving(file_.string() + " was held locked by another program for longer than the game waits for it");
-        journal_.record(EventType::Notice, "Your progress in " + file_.string() +
-                                               " is held by another program, so this game will not be saved.");
     }
-    waitingSince_.reset();
+    if (Clock::now() - *waitingSince_ < std::chrono::duration<Seconds>(options_.lockPatience))
+        return true;
+    stopSaving(file_.string() + " was held locked by another program for longer than the game waits for it");
+    journal_.record(EventType::Notice, "Your progress in " + file_.string() +
+                                           " is held by another program, so this game will not be saved.");
     return false;
 }
 
@@ -95,8 +93,7 @@ void Settings::flushPlayersChanges() {
     receive(Clock::now());
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
-    else
-        send(false);
+    send(false);
 }
 
 /// Writes what is flushed until a write fails, or the deadline passes. At the end a lock is tried again until then,
@@ -107,8 +104,8 @@ void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
         receive(deadline);
     while (writer_ && !flushed_.empty()) {
         send(true);
-        const Outcome outcome = receive(deadline);
-        if (outcome == StoreWriter::Report::Failed || (outcome == StoreWriter::Report::HeldLocked && !isEnd))
+        const Report::Outcome outcome = receive(deadline);
+        if (outcome == Report::Failed || (outcome == Report::HeldLocked && !isEnd))
             return;
     }
 }
@@ -119,18 +116,20 @@ void Settings::writeOut(Clock::time_point deadline, bool isEnd) {
 bool Settings::readAtStart() {
     bool isFailing = false;
     try {
-        for (int turn = 0;; ++turn) {
+        try {
+            for (int turn = 0;; ++turn) {
+                known_ = store::Identity::of(file_);
+                stored_ = store::read(file_, isSaving());
+                if (store::Identity::of(file_) == known_)
+                    break;
+                if (turn == 1)
+                    return false;
+            }
+        } catch (const store::Damaged& damage) {
+            journal_.log(store::setAside(file_, damage.what())); // which fails where the folder may not be written
             known_ = store::Identity::of(file_);
-            stored_ = store::read(file_, isSaving());
-            if (store::Identity::of(file_) == known_)
-                break;
-            if (turn == 1)
-                return false;
+            stored_.clear();
         }
-    } catch (const store::Damaged& damage) {
-        journal_.log(store::setAside(file_, damage.what()));
-        known_ = store::Identity::of(file_);
-        stored_.clear();
     } catch (const store::Locked&) {
         return false;
     } catch (const std::exception& refusal) {
@@ -141,20 +140,19 @@ bool Settings::readAtStart() {
     }
     values_ = stored_;
     if (isSaving())
-        writer_ = std::make_shared<StoreWriter>(file_, known_, stored_, isFailing);
+        writer_ = std::make_shared<store::Writer>(file_, known_, stored_, isFailing);
     return true;
 }
 
-/// Takes up what the write on its way found, once it is done, waiting for it until `until` at most: the lines for the
-/// log, and what the file holds after it. Changes that could not be written are tried again a moment later. A write
-/// that is not done counts as failed.
-Settings::Outcome Settings::receive(Clock::time_point until) {
+/// Takes up what the write on its way found, waiting for it until `until` at most: the lines for the log, and what the
+/// file holds after it. Changes that could not be written are tried again a moment later; a write not done has failed.
+Settings::Report::Outcome Settings::receive(Clock::time_point until) {
     if (!write_.valid() || write_.wait_until(until) != std::future_status::ready)
-        return StoreWriter::Report::Failed;
-    const StoreWriter::Report report = write_.get();
+        return Report::Failed;
+    const Report report = write_.get();
     for (const std::string& line : report.lines)
         journal_.log(line);
-    if (report.outcome == StoreWriter::Report::Written)
+    if (report.outcome == Report::Written)
         flushed_.erase(flushed_.begin(), flushed_.begin() + static_cast<std::ptrdiff_t>(writing_));
     else
         retryAt_ = Clock::now() + retryAfter;
@@ -173,8 +171,7 @@ void Settings::send(bool isDue) {
     if (!writer_ || write_.valid() || flushed_.empty() || (!isDue && Clock::now() < retryAt_))
         return;
     writing_ = flushed_.size();
-    std::packaged_task<StoreWriter::Report()> write(
-        [writer = writer_, changes = flushed_] { return writer->write(changes); });
+    std::packaged_task<Report()> write([writer = writer_, changes = flushed_] { return writer->write(changes); });
     write_ = write.get_future();
     std::thread(std::move(write)).detach();
 }
@@ -204,9 +201,7 @@ void Settings::stopSaving(const std::string& reason) {
 /// Each key that the player changed, with the value set or the sum added.
 std::string Settings::notStored() const {
     std::map<std::string, std::pair<bool, long long>> changed; // whether it was set, and to what or by how much
-    for (const store::Change& change : flushed_) {
-        if (!change.isPlayers())
-            continue;
+    for (const store::Change& change : flushed_ | std::views::filter(&store::Change::isPlayers)) {
         auto& [isSet, value] = changed[change.key];
         isSet = isSet || change.kind == store::Change::Set;
         value = change.kind == store::Change::Set ? change.value : value + change.value;

@@ -1,6 +1,6 @@
 // The values that outlive a run, as the game plays with them: what the settings file held when the game last read or
 // wrote it, with every change since made on top. Reads come from memory. Changes go to the file off the main thread
-// (store_writer.h), so that no frame waits for the disk, each made again on top of what the file holds then, so that
+// (store_file.h), so that no frame waits for the disk, each made again on top of what the file holds then, so that
 // what another program put there meanwhile is kept. The file is read before anything is written to it, so that a
 // damaged one is set aside whole, and a run that could not read it, because another program held it locked past the
 // patience, writes nothing. Each trouble is logged once.
@@ -8,7 +8,7 @@
 
 #include "engine/geometry.h"
 #include "engine/journal.h"
-#include "engine/store_writer.h"
+#include "engine/store_file.h"
 
 #include <chrono>
 #include <future>
@@ -74,13 +74,13 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    using Outcome = StoreWriter::Report::Outcome;
+    using Report = store::Writer::Report;
 
     bool isSaving() const { return whyNotSaved_.empty(); }
     void change(const store::Change& change);
     bool readAtStart();
     void writeOut(Clock::time_point deadline, bool isEnd);
-    Outcome receive(Clock::time_point until);
+    Report::Outcome receive(Clock::time_point until);
     void send(bool isDue);
     void replay();
     void stopSaving(const std::string& reason);
@@ -95,10 +95,10 @@ private:
     std::optional<store::Identity> known_; ///< the file as it was then, if it was there
     std::vector<store::Change> flushed_; ///< not yet written, in order, of which the first `writing_` are on their way
     std::size_t writing_ = 0;
-    std::vector<store::Change> pending_;     ///< not yet flushed
-    std::shared_ptr<StoreWriter> writer_;    ///< once the file is read, in a run that saves
-    std::future<StoreWriter::Report> write_; ///< on its way, on a thread that ends with it
-    Clock::time_point retryAt_;              ///< after a write that failed
+    std::vector<store::Change> pending_;    ///< not yet flushed
+    std::shared_ptr<store::Writer> writer_; ///< once the file is read, in a run that saves
+    std::future<Report> write_;             ///< on its way, on a thread that ends with it
+    Clock::time_point retryAt_;             ///< after a write that failed
     std::optional<Clock::time_point> waitingSince_;
 };
 

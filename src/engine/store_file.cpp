@@ -24,6 +24,9 @@ constexpr std::string_view sqliteHeader{"SQLite format 3\0", 16};
 /// Byte 18 of the header: 2 for a file that keeps a write-ahead log, as earlier builds of the game left it.
 constexpr std::size_t versionByte = 18;
 
+/// How long a write waits for another program to let go of the file. It keeps no frame waiting.
+constexpr int lockPatienceMs = 250;
+
 fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
@@ -62,9 +65,7 @@ std::string headerOf(const fs::path& file) {
     return header;
 }
 
-/// SQLite's name for the file as a URI. Of the queries, `mode=ro&readonly_shm=1` reads a write-ahead log through memory
-/// of its own where its -shm is there and in order, changing nothing; `mode=ro` may make or mend only the -shm;
-/// `immutable=1` reads the main file alone, with no locks and nothing beside it.
+/// SQLite's name for the file as a URI, with the query that says how it is opened (see read()).
 std::string uriOf(const fs::path& file, const char* query) {
     std::string name = "file://";
     for (const char c : fs::absolute(file).string())
@@ -172,10 +173,6 @@ std::optional<Identity> Identity::of(const fs::path& file) {
                     nanoseconds(status.st_ctim)};
 }
 
-bool areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other) {
-    return one && other && one->device == other->device && one->inode == other->inode;
-}
-
 /// SQLite empties a file with no pages of the log beside it, and so loses what the log holds: such a pair is damaged.
 /// A file that keeps a log, with none beside it, is whole by itself, and read as it is. A rollback journal that holds
 /// changes is rolled back as SQLite does it, where that is allowed. Otherwise SQLite reads it without changing anything
@@ -221,7 +218,8 @@ Values read(const fs::path& file, bool mayRollBack) {
 
 /// With a full sync the journal is on the disk before the file is changed, so that a power cut in mid-write leaves
 /// the file as it was or as it became, as a kill does.
-Values write(const fs::path& file, std::span<const Change> changes, const Values& ifEmpty, int patienceMs) {
+std::optional<Values> write(const fs::path& file, std::span<const Change> changes, const Values& ifEmpty,
+                            int patienceMs) {
     const fs::path target = targetOf(file);
     fs::create_directories(target.parent_path());
     std::optional<Identity> opened = Identity::of(file);
@@ -246,7 +244,7 @@ Values write(const fs::path& file, std::span<const Change> changes, const Values
     }
     database.run("COMMIT");
     if (!areSameFile(Identity::of(file), opened))
-        throw Replaced(std::move(values));
+        return std::nullopt;
     return values;
 }
 
@@ -255,18 +253,92 @@ std::string setAside(const fs::path& file, const std::string& reason) {
     std::string kept = target.string() + ".damaged";
     for (int copy = 2; fs::exists(kept) || fs::exists(kept + "-wal"); ++copy)
         kept = target.string() + ".damaged-" + std::to_string(copy);
-    std::vector<std::string> moved;
+    std::string list;
     for (const char* suffix : companions) {
         if (std::error_code error; fs::exists(beside(target, suffix), error)) {
             fs::rename(beside(target, suffix), kept + suffix);
-            moved.push_back(kept + suffix);
+            list += (list.empty() ? "" : ", ") + kept + suffix;
         }
     }
-    std::string list;
-    for (std::size_t i = 0; i < moved.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == moved.size() ? " and " : ", ") + moved[i];
     return "The settings file " + file.string() + " is damaged (" + reason + "); it was set aside as it was, in " +
            list + ".";
+}
+
+/// A file found damaged as it is written is set aside, and the changes go into a new one. What a failed write left
+/// (a file that it made, times that its rollback moved) is the game's own doing, not another program's. Changes
+/// written to a file that was replaced before the write could see it are lost, and the next write takes up the new one.
+Writer::Report Writer::write(const std::vector<Change>& changes) {
+    Report report;
+    try {
+        for (bool isFirstTurn = true;; isFirstTurn = false) {
+            if (Identity::of(file) != seen)
+                takeUp(report);
+            try {
+                if (std::optional<Values> written = store::write(file, changes, known, lockPatienceMs)) {
+                    known = std::move(*written);
+                    seen = report.identity = Identity::of(file);
+                    report.values = known;
+                } else {
+                    report.lines.push_back(file.string() +
+                                           formatted(" was replaced by another file as the game saved to it; %td "
+                                                     "changes that were not saved are dropped.",
+                                                     std::ranges::count_if(changes, &Change::isPlayers)));
+                }
+                break;
+            } catch (const Damaged& damage) {
+                if (!isFirstTurn)
+                    throw;
+                report.lines.push_back(setAside(file, damage.what()));
+                seen = Identity::of(file);
+            } catch (const std::exception&) {
+                if (const auto now = Identity::of(file); !seen || areSameFile(now, seen))
+                    seen = now;
+                throw;
+            }
+        }
+        isFailing = false;
+    } catch (const Locked& lock) {
+        complain(report, Report::HeldLocked,
+                 "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what());
+    } catch (const Unwritable& refusal) {
+        complain(report, Report::Failed,
+                 "Progress will not be saved while " + file.string() + " cannot be written: " + refusal.what());
+    } catch (const std::exception& error) {
+        complain(report, Report::Failed, std::string("Progress cannot be saved for now: ") + error.what());
+    }
+    return report;
+}
+
+/// Another program has been at the file since the last write saw it. What the file holds now is what the game goes
+/// on with; one that holds nothing is given what the game holds.
+void Writer::takeUp(Report& report) {
+    const std::optional<Identity> now = Identity::of(file);
+    const char* what = !now                     ? "was removed"
+                       : areSameFile(now, seen) ? "was changed by another program"
+                                                : "was replaced by another file";
+    const std::string happened = file.string() + " " + what + " while the game ran";
+    Values values;
+    try {
+        values = read(file, true);
+    } catch (const Damaged& damage) {
+        report.lines.push_back(setAside(file, damage.what()));
+    } catch (const Locked&) {
+        complain(report, Report::HeldLocked,
+                 happened + ", and another program holds it locked; the game takes it up as soon as it can be read.");
+        throw;
+    }
+    report.lines.push_back(happened + "; the game goes on with " +
+                           (values.empty() ? "what it holds, in a new file." : "what the new one holds."));
+    if (!values.empty())
+        known = std::move(values);
+    seen = Identity::of(file);
+}
+
+void Writer::complain(Report& report, Report::Outcome outcome, const std::string& line) {
+    if (!isFailing)
+        report.lines.push_back(line);
+    isFailing = true;
+    report.outcome = outcome;
 }
 
 } // namespace lumora::store

@@ -161,26 +161,33 @@ class Driver(ProgramTest):
                               "file.execute('PRAGMA journal_mode = WAL');"
                               "file.execute('UPDATE settings SET value = 2000 WHERE key = \\'TotalGameCoin\\'');"
                               "file.commit(); os._exit(0)")
-        for leftover, coins in (("nothing", 120), ("the log and shared memory of a killed copy", 2000)):
+        unwritable = "Progress will not be saved while"
+        for leftover, commands, shown, said in (
+                ("nothing", earn_a_video, ["Total_Coin=120", "ShipTotalStar=3"], unwritable),
+                ("the log and shared memory of a killed copy", earn_a_video, ["Total_Coin=2000", "ShipTotalStar=3"],
+                 unwritable),
+                ("a damaged file, which cannot be set aside", ["step 10"], ["ShipTotalStar=0"],
+                 "cannot be used: filesystem error: cannot rename")):
             with self.subTest(leftover):
                 shutil.rmtree(self.data, ignore_errors=True)
                 self.store({**RETURNING, "ShipTotalStar1": 3})
                 self.assertEqual(self.run_driver(["--data", self.data], ["step 1"]).returncode, 0)
-                if coins != 120:
+                if "killed" in leftover:
                     subprocess.run([sys.executable, "-c", killed_in_mid_game, self.data / "settings.db"], check=True)
+                if "damaged" in leftover:
+                    (self.data / "settings.db").write_bytes(b"these bytes are not a settings file")
                 for file in self.data.iterdir():
                     file.chmod(0o444)
                 self.data.chmod(0o555)
                 self.addCleanup(self.data.chmod, 0o755)
                 before = self.files()
 
-                run = self.run_driver(["--data", self.data], earn_a_video, as_player=True)
+                run = self.run_driver(["--data", self.data], commands, as_player=True)
                 self.assertEqual(run.returncode, 0, run.stderr)
                 logged = [line for answer in map(json.loads, run.stdout.splitlines()) for line in events(answer, "log")]
-                self.assertIn(f"Total_Coin={coins}", logged)
-                self.assertIn("ShipTotalStar=3", logged)
+                self.assertLessEqual(set(shown), set(logged))
                 self.assertEqual(len([line for line in logged if line.startswith("Progress")]), 1, logged)
-                self.assertIn("Progress will not be saved while", str(logged))
+                self.assertIn(said, str(logged))
                 self.assertEqual(self.files(), before)
                 self.data.chmod(0o755)
 
