@@ -57,7 +57,7 @@ bool Settings::catchUp() {
     if (!writer_)
         return !waitingSince_; // at the start, the loading screen waits for the file through isWaitingForFile()
     // A write that has just committed has changed the file's times, and is about to say so.
-    receive(store::Identity::of(file_) == known_ ? Clock::now() : Clock::now() + afterCommit);
+    receive(store::Identity::of(file_) == known_ ? Clock::time_point() : Clock::now() + afterCommit);
     const std::optional<store::Identity> now = store::Identity::of(file_);
     if (now == known_)
         return true;
@@ -90,7 +90,7 @@ void Settings::flush() {
 }
 
 void Settings::flushPlayersChanges() {
-    receive(Clock::now());
+    receive();
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
     send(false);
@@ -144,8 +144,9 @@ bool Settings::readAtStart() {
     return true;
 }
 
-/// Takes up what the write on its way found, waiting for it until `until` at most: the lines for the log, and what the
-/// file holds after it. Changes that could not be written are tried again a moment later; a write not done has failed.
+/// Takes up what the write on its way found, waiting for it until `until` at most, or not at all by default, since even
+/// a wait that ends now can sleep: the lines for the log, and what the file holds after it. Changes that could not be
+/// written are tried again a moment later. A write that is not done counts as failed.
 Settings::Report::Outcome Settings::receive(Clock::time_point until) {
     if (!write_.valid() || write_.wait_until(until) != std::future_status::ready)
         return Report::Failed;

@@ -80,7 +80,7 @@ private:
     void change(const store::Change& change);
     bool readAtStart();
     void writeOut(Clock::time_point deadline, bool isEnd);
-    Report::Outcome receive(Clock::time_point until);
+    Report::Outcome receive(Clock::time_point until = {});
     void send(bool isDue);
     void replay();
     void stopSaving(const std::string& reason);
