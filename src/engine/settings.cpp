@@ -180,10 +180,10 @@ void Settings::send(bool isDue) {
 /// What the game plays with is what the file holds, with the changes not yet written on top.
 void Settings::replay() {
     values_ = stored_;
-    for (const std::vector<store::Change>* changes : {&flushed_, &pending_}) {
-        for (const store::Change& change : *changes)
-            change.applyTo(values_);
-    }
+    for (const store::Change& change : flushed_)
+        change.applyTo(values_);
+    for (const store::Change& change : pending_)
+        change.applyTo(values_);
 }
 
 void Settings::stopSaving(const std::string& reason) {
