@@ -19,7 +19,7 @@ constexpr auto quitPatience = std::chrono::seconds(8);
 
 Settings::Settings(const std::filesystem::path& directory, Journal& journal, Options options)
     : journal_(journal), file_(directory / "settings.db"), options_(options) {
-    if (options_.folderLock)
+    if (options_.folderLock && !options_.folderLock->whyNotSaved().empty())
         stopSaving(options_.folderLock->whyNotSaved());
     if (!readAtStart())
         waitingSince_ = Clock::now();
@@ -93,7 +93,8 @@ void Settings::flushPlayersChanges() {
     receive();
     if (std::ranges::any_of(pending_, &store::Change::isPlayers))
         flush();
-    send(false);
+    else
+        send(false);
 }
 
 /// Writes what is flushed until a write fails, or the deadline passes. At the end a lock is tried again until then,
@@ -188,7 +189,7 @@ void Settings::replay() {
 
 void Settings::stopSaving(const std::string& reason) {
     waitingSince_.reset();
-    if (!isSaving() || reason.empty())
+    if (!isSaving())
         return;
     whyNotSaved_ = reason;
     journal_.log("Progress will not be saved in this run, because " + reason + ".");
