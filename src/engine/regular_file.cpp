@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -18,13 +22,36 @@ constexpr const char* notRegular = "it is not a regular file";
     throw FileRefused(std::strerror(error), error);
 }
 
+constexpr std::string_view partSuffix = ".partial";
+
+/// `<file>.<process>.<number>.partial`: the number tells apart the parts that one process makes beside one file.
+std::filesystem::path partNameBeside(const std::filesystem::path& file) {
+    static std::atomic<unsigned> made;
+    return file.string() + "." + std::to_string(getpid()) + "." + std::to_string(made++) + std::string(partSuffix);
+}
+
+/// The process named in a part's name that follows `prefix`, or 0 where the name is not a part's. Earlier builds named
+/// a part `<file>.<process>.partial`.
+pid_t ownerOfPart(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(partSuffix))
+        return 0;
+    name = name.substr(prefix.size(), name.size() - prefix.size() - partSuffix.size());
+    const std::string_view process = name.substr(0, name.find('.'));
+    const std::string_view number = process.size() < name.size() ? name.substr(process.size() + 1) : "0";
+    const auto isNumber = [](std::string_view digits) {
+        return !digits.empty() && digits.size() < 10 &&
+               std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return isNumber(process) && isNumber(number) ? static_cast<pid_t>(std::stol(std::string(process))) : 0;
+}
+
 } // namespace
 
-RegularFile::RegularFile(const std::filesystem::path& file, int flags) {
+RegularFile::RegularFile(const std::filesystem::path& file, int flags, mode_t mode) {
     // Looked at first for a plain reason: opened without blocking, a FIFO with no writer would say "No such device".
     if (isSpecialFile(file))
         throw FileRefused(notRegular, 0);
-    descriptor_ = open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    descriptor_ = open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (descriptor_ < 0)
         refuseWithErrno();
     struct stat status {};
@@ -47,6 +74,44 @@ void RegularFile::write(std::string_view bytes) {
         if (written <= 0)
             refuseWithErrno();
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+PartFile::PartFile(const std::filesystem::path& beside, mode_t mode)
+    : beside_(beside), path_(partNameBeside(beside)), file_(path_, O_RDWR | O_CREAT | O_EXCL, mode) {}
+
+PartFile::~PartFile() {
+    if (isOwned_)
+        unlink(path_.c_str());
+}
+
+void PartFile::sync() {
+    if (fsync(file_.descriptor()) != 0)
+        refuseWithErrno();
+}
+
+void PartFile::putInPlace() {
+    if (rename(path_.c_str(), beside_.c_str()) != 0)
+        refuseWithErrno();
+    handOn();
+}
+
+void removePartsLeftByTheDead(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        const pid_t owner = ownerOfPart(entry.path().filename().string(), prefix);
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+void syncFolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
     }
 }
 

@@ -3,6 +3,8 @@
 // else is refused before a byte passes, and it is opened so that it cannot block even if it changes in between.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -19,8 +21,9 @@ struct FileRefused : std::runtime_error {
 
 class RegularFile {
 public:
-    /// Opens with the flags of open(2). Throws FileRefused if the file cannot be opened or is not a regular file.
-    RegularFile(const std::filesystem::path& file, int flags);
+    /// Opens with the flags of open(2), and makes a file with `mode` before the umask. Throws FileRefused if the file
+    /// cannot be opened or is not a regular file.
+    RegularFile(const std::filesystem::path& file, int flags, mode_t mode = 0644);
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;
     ~RegularFile();
@@ -36,6 +39,42 @@ public:
 private:
     int descriptor_ = -1;
 };
+
+/// A file of this process's own beside another, to be written whole and then put in the other's place, so that a full
+/// disk or a crash leaves the old file or the new one under the name, and never a part. Its name says which process
+/// made it: the object removes it unless it was handed on, and where the process dies first, the next copy of the game
+/// to write beside it does.
+class PartFile {
+public:
+    /// Made new, with `mode` before the umask. Throws FileRefused where it cannot be.
+    explicit PartFile(const std::filesystem::path& beside, mode_t mode = 0644);
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile();
+
+    const std::filesystem::path& path() const { return path_; }
+    RegularFile& file() { return file_; }
+
+    /// Has what was written reach the disk, or throws the reason.
+    void sync();
+    /// Puts it under the name that it was made beside, over whatever is there, or throws the reason.
+    void putInPlace();
+    /// Whatever is under its name from now on is not the object's to remove.
+    void handOn() { isOwned_ = false; }
+
+private:
+    std::filesystem::path beside_;
+    std::filesystem::path path_;
+    RegularFile file_;
+    bool isOwned_ = true;
+};
+
+/// Removes what copies of the game that have died left beside `file` as PartFiles.
+void removePartsLeftByTheDead(const std::filesystem::path& file);
+
+/// Has the folder's list of names reach the disk, so that a file just put in place stays there through a power cut.
+/// Where the file system cannot, the rename is as safe as it will allow.
+void syncFolderOf(const std::filesystem::path& file);
 
 /// What a regular file holds. Throws std::runtime_error with the reason if it cannot be read or is larger.
 std::string contentsOf(const std::filesystem::path& file, std::uintmax_t largest);

@@ -5,19 +5,25 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <thread>
 
 namespace lumora::store {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 
 constexpr std::string_view sqliteHeader{"SQLite format 3\0", 16};
 
@@ -27,6 +33,16 @@ constexpr std::size_t versionByte = 18;
 /// How long a write waits for another program to let go of the file. It keeps no frame waiting.
 constexpr int lockPatienceMs = 250;
 
+/// How many times one write makes its changes again on top of a file that came in its way, before it tries later.
+constexpr int mostRounds = 4;
+
+/// How long a file found damaged must keep still before it is set aside: one that another program is still copying
+/// over the file is not damaged, only half there.
+constexpr milliseconds settleTime(1000);
+
+/// Where a write was called off by the end of the run.
+struct CalledOffError {};
+
 fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
@@ -34,8 +50,8 @@ fs::path beside(const fs::path& file, const char* suffix) {
 /// The names that SQLite may open for a file: a log or a journal lies beside it.
 constexpr const char* companions[]{"", "-wal", "-shm", "-journal"};
 
-/// What the file names through any symbolic links, which is where SQLite keeps its journal. SQLite would wait for good
-/// in a FIFO under any of the names that it opens there.
+/// What the file names through any symbolic links, which is where its companions lie and its copy is made. SQLite
+/// would wait for good in a FIFO under any of the names that it opens there.
 fs::path targetOf(const fs::path& file) {
     std::error_code unresolved;
     fs::path target = fs::weakly_canonical(fs::absolute(file), unresolved);
@@ -55,22 +71,44 @@ bool holdsChanges(const fs::path& file, std::uintmax_t header) {
     return fs::is_regular_file(file, error) && fs::file_size(file, error) > header;
 }
 
-/// The first bytes of the file, or none if it is not there.
-std::string headerOf(const fs::path& file) {
-    if (std::error_code error; !fs::exists(file, error))
-        return "";
+/// The first bytes of the file, read from the start.
+std::string headerOf(int descriptor) {
     std::string header(100, '\0');
-    const ssize_t got = pread(RegularFile(file, O_RDONLY).descriptor(), header.data(), header.size(), 0);
+    const ssize_t got = pread(descriptor, header.data(), header.size(), 0);
     header.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     return header;
 }
 
-/// SQLite's name for the file as a URI, with the query that says how it is opened (see read()).
-std::string uriOf(const fs::path& file, const char* query) {
+bool keepsLog(std::string_view header) {
+    return header.starts_with(sqliteHeader) && header.size() > versionByte && header[versionByte] == 2;
+}
+
+/// FNV-1a over every byte that the file holds, read from the start; `copy`, if there is one, is given each of them.
+std::uint64_t digestOf(int descriptor, RegularFile* copy = nullptr) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    std::string chunk(1 << 16, '\0');
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(descriptor, chunk.data(), chunk.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw std::runtime_error(std::strerror(errno));
+        if (got == 0)
+            return digest;
+        for (const char byte : std::string_view(chunk.data(), static_cast<std::size_t>(got)))
+            digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+        if (copy)
+            copy->write({chunk.data(), static_cast<std::size_t>(got)});
+        at += got;
+    }
+}
+
+/// SQLite's name for the file as a URI, with the query that says how it is opened (see valuesIn()).
+std::string uriOf(const fs::path& file, std::string_view query) {
     std::string name = "file://";
     for (const char c : fs::absolute(file).string())
         name += c == '%' || c == '?' || c == '#' ? formatted("%%%02X", c) : std::string(1, c);
-    return name + "?" + query;
+    return name + "?" + std::string(query);
 }
 
 /// A row's text in `column`, NULs and all.
@@ -79,15 +117,51 @@ std::string textIn(sqlite3_stmt* row, int column) {
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))) : "";
 }
 
+int clamped(double number) {
+    return static_cast<int>(std::clamp(std::trunc(number), double(INT_MIN), double(INT_MAX)));
+}
+
+/// A value as a number within an int, where it is one: a tool that writes text stores numbers as text, such as
+/// " 1200" or "2.5e3". Anything else is no number.
+std::optional<int> numberIn(sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER:
+        return static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_column_int64(row, column), INT_MIN, INT_MAX));
+    case SQLITE_FLOAT:
+        if (const double number = sqlite3_column_double(row, column); std::isfinite(number))
+            return clamped(number);
+        return std::nullopt;
+    case SQLITE_TEXT: {
+        std::string_view text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        while (!text.empty() && isSpace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isSpace(text.back()))
+            text.remove_suffix(1);
+        if (text.starts_with('+'))
+            text.remove_prefix(1);
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+            return std::nullopt;
+        return clamped(number);
+    }
+    default: return std::nullopt;
+    }
+}
+
 /// One connection, closed with the object: SQLite rolls back a transaction left open.
 class Database {
 public:
-    Database(const fs::path& file, const char* query, int patienceMs = 0) {
-        const bool writes = std::string_view(query) == "mode=rwc";
+    /// `query` says how: "mode=rw" or "mode=rwc" writes, and anything else only reads.
+    Database(const fs::path& file, std::string_view query, int patienceMs = 0) {
+        const bool writes = query.starts_with("mode=rw");
         sqlite3* handle = nullptr;
         const int result = sqlite3_open_v2(
             uriOf(file, query).c_str(), &handle,
-            SQLITE_OPEN_URI | (writes ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY), nullptr);
+            SQLITE_OPEN_URI | (writes ? SQLITE_OPEN_READWRITE | (query == "mode=rwc" ? SQLITE_OPEN_CREATE : 0)
+                                      : SQLITE_OPEN_READONLY),
+            nullptr);
         connection_.reset(handle);
         check(result);
         sqlite3_busy_timeout(handle, patienceMs);
@@ -115,33 +189,64 @@ public:
         check(result == SQLITE_DONE ? SQLITE_OK : result);
     }
 
+    std::string answerTo(const char* sql) {
+        std::string answer;
+        run(sql, [&](sqlite3_stmt* row) { answer += textIn(row, 0); });
+        return answer;
+    }
+
     /// Writes nothing, so that a damaged file stays as it was found.
     Values readChecked() {
-        std::string verdict;
-        run("PRAGMA quick_check", [&](sqlite3_stmt* row) { verdict += textIn(row, 0); });
-        if (verdict != "ok")
+        if (answerTo("PRAGMA quick_check") != "ok")
             throw Damaged("it fails its integrity check");
         return rows();
     }
 
-    /// A key that is not there, or a value that is not a number, is no row; a number is kept within an int.
+    /// A key that is not there, or a value that is not a number, is no row. A table made without a key may hold a key
+    /// more than once: the row written last counts. One without the columns is of another shape, and damaged.
     Values rows() {
         Values values;
-        bool isThere = false;
-        run("SELECT 1 FROM sqlite_master WHERE name = 'settings'", [&](sqlite3_stmt*) { isThere = true; });
-        if (isThere) {
-            run("SELECT key, max(min(value, 2147483647), -2147483648) FROM settings "
-                "WHERE key IS NOT NULL AND typeof(value) IN ('integer', 'real')",
-                [&](sqlite3_stmt* row) { values[textIn(row, 0)] = sqlite3_column_int(row, 1); });
+        if (answerTo("SELECT count(*) FROM sqlite_master WHERE name = 'settings'") == "0")
+            return values;
+        const auto keep = [&](sqlite3_stmt* row) {
+            if (const std::optional<int> number = numberIn(row, 1))
+                values[textIn(row, 0)] = *number;
+        };
+        try {
+            bool hasRowids = true;
+            try {
+                run("SELECT rowid FROM settings LIMIT 0");
+            } catch (const Damaged&) {
+                hasRowids = false; // made WITHOUT ROWID, and so with a primary key
+            }
+            run(hasRowids ? "SELECT key, value FROM settings WHERE key IS NOT NULL ORDER BY rowid"
+                          : "SELECT key, value FROM settings WHERE key IS NOT NULL",
+                keep);
+        } catch (const Damaged& damage) {
+            throw Damaged(std::string("its settings are not a table of keys and values: ") + damage.what());
         }
         return values;
+    }
+
+    /// Gives each key of `values` whose value differs from `stored` that value, in the table as it is made: a key
+    /// that a table without a key holds more than once is given it in each row, and the table never grows by one.
+    void put(const Values& values, const Values& stored) {
+        run("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
+        for (const auto& [key, value] : values) {
+            if (const auto was = stored.find(key); was != stored.end() && was->second == value)
+                continue;
+            run("UPDATE settings SET value = ?2 WHERE key = ?1", {}, key, value);
+            if (sqlite3_changes(connection_.get()) == 0)
+                run("INSERT INTO settings(key, value) VALUES (?1, ?2)", {}, key, value);
+        }
     }
 
 private:
     void check(int result) const {
         const int code = result & 0xff;
         const char* why = sqlite3_errmsg(connection_.get());
-        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR)
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR || code == SQLITE_CONSTRAINT ||
+            code == SQLITE_MISMATCH)
             throw Damaged(why);
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             throw Locked(why);
@@ -154,33 +259,16 @@ private:
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection_{nullptr, sqlite3_close};
 };
 
-} // namespace
-
-void Change::applyTo(Values& values) const {
-    int& now = values[key];
-    now = kind == Set   ? value
-          : kind == Add ? static_cast<int>(std::clamp(0LL + now + value, 0LL + INT_MIN, 0LL + INT_MAX))
-          : now == 0    ? value
-                        : now;
-}
-
-std::optional<Identity> Identity::of(const fs::path& file) {
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0)
-        return std::nullopt;
-    const auto nanoseconds = [](timespec time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; };
-    return Identity{status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
-                    nanoseconds(status.st_ctim)};
-}
-
 /// SQLite empties a file with no pages of the log beside it, and so loses what the log holds: such a pair is damaged.
 /// A file that keeps a log, with none beside it, is whole by itself, and read as it is. A rollback journal that holds
 /// changes is rolled back as SQLite does it, where that is allowed. Otherwise SQLite reads it without changing anything
 /// where the -shm file allows, else making or mending only that, and else from the file alone, which is right only
 /// while no journal beside it holds changes.
-Values read(const fs::path& file, bool mayRollBack) {
+Values valuesIn(const fs::path& file, bool mayRollBack) {
     const fs::path target = targetOf(file);
-    const std::string header = headerOf(target);
+    std::string header;
+    if (std::error_code error; fs::exists(target, error))
+        header = headerOf(RegularFile(target, O_RDONLY).descriptor());
     const bool logHasChanges = holdsChanges(beside(target, "-wal"), 32);
     if (!header.starts_with(sqliteHeader)) {
         if (!header.empty())
@@ -189,13 +277,12 @@ Values read(const fs::path& file, bool mayRollBack) {
             throw Damaged("it is empty, beside a -wal file that holds changes");
         return {};
     }
-    const bool keepsLog = header.size() > versionByte && header[versionByte] == 2;
-    if (keepsLog && !logHasChanges)
+    if (keepsLog(header) && !logHasChanges)
         return Database(target, "immutable=1").readChecked();
     const bool journalHasChanges = holdsChanges(beside(target, "-journal"), 0);
     std::vector<const char*> ways;
-    if (!keepsLog && journalHasChanges && mayRollBack)
-        ways.push_back("mode=rwc");
+    if (!keepsLog(header) && journalHasChanges && mayRollBack)
+        ways.push_back("mode=rw");
     if (fs::exists(beside(target, "-shm")))
         ways.push_back("mode=ro&readonly_shm=1");
     ways.push_back("mode=ro");
@@ -216,43 +303,379 @@ Values read(const fs::path& file, bool mayRollBack) {
     return {};
 }
 
-/// With a full sync the journal is on the disk before the file is changed, so that a power cut in mid-write leaves
-/// the file as it was or as it became, as a kill does.
-std::optional<Values> write(const fs::path& file, std::span<const Change> changes, const Values& ifEmpty,
-                            int patienceMs) {
+std::uint64_t digestOfFile(const fs::path& file) {
+    return digestOf(RegularFile(file, O_RDONLY).descriptor());
+}
+
+/// Whether the file is as the game saw it last: the same bytes, whatever happened to its times, or no file again.
+bool isAsSeen(const std::optional<Identity>& now, std::uint64_t digest, const Snapshot& seen) {
+    return now ? seen.identity && (*now == *seen.identity || digest == seen.digest) : !seen.identity;
+}
+
+/// What happened to the file since the game saw it last.
+std::string whatHappened(const fs::path& file, const std::optional<Identity>& now, const Snapshot& seen) {
+    const char* what = !now                              ? "was removed"
+                       : !seen.identity                  ? "was made by another program"
+                       : now->isSameFile(*seen.identity) ? "was changed by another program"
+                                                         : "was replaced by another file";
+    return file.string() + " " + what + " while the game ran";
+}
+
+std::string takenUp(const fs::path& file, const std::optional<Identity>& now, const Snapshot& seen,
+                    const Values& holds) {
+    return whatHappened(file, now, seen) + "; the game goes on with " +
+           (holds.empty() ? "what it holds, in a new file." : "what the new one holds.");
+}
+
+/// A file in write-ahead-log mode is written through its log, which lies beside it, and a new file put under its name
+/// would be paired with that log by every SQLite program. So the log is first copied in and removed, and the file
+/// given a rollback journal's header, by SQLite itself, which does that only where no other program has it open.
+void leaveLogMode(const fs::path& target) {
+    try {
+        Database database(target, "mode=rw", lockPatienceMs);
+        if (database.answerTo("PRAGMA journal_mode = DELETE") == "delete")
+            return;
+    } catch (const Locked&) {
+    }
+    throw KeptOpen("it is kept open in write-ahead-log mode");
+}
+
+/// A damaged file that another program is still writing is set aside only once it keeps still.
+bool keepsStill(const fs::path& file) {
+    const std::optional<Identity> before = Identity::of(file);
+    for (auto waited = milliseconds(0); waited < settleTime; waited += milliseconds(50)) {
+        std::this_thread::sleep_for(milliseconds(50));
+        if (Identity::of(file) != before)
+            return false;
+    }
+    return true;
+}
+
+/// A name beside the file that nothing is under yet, from `suffix` on.
+std::string freeNameBeside(const fs::path& file, const char* suffix) {
+    std::string name = file.string() + suffix;
+    for (int copy = 2; fs::exists(name) || fs::exists(name + "-wal"); ++copy)
+        name = file.string() + suffix + "-" + std::to_string(copy);
+    return name;
+}
+
+/// The gate held from the moment a write puts its file in place: where the file had to be taken back, it is left.
+class Entry {
+public:
+    explicit Entry(Gate& gate) : gate_(gate) {
+        if (!gate.enter())
+            throw CalledOffError();
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() {
+        if (!isDone_)
+            gate_.leave();
+    }
+    void done() { isDone_ = true; }
+
+private:
+    Gate& gate_;
+    bool isDone_ = false;
+};
+
+/// The old file, opened and held while its copy is made and swapped in, and what it was.
+struct Original {
+    explicit Original(const fs::path& target) : file(target, O_RDONLY) {}
+
+    RegularFile file;
+    Identity identity{};
+    std::uint64_t digest = 0;
+
+    /// Whether `name` holds it, with the same bytes as when it was copied.
+    bool isUnder(const fs::path& name) const {
+        const std::optional<Identity> now = Identity::of(name);
+        return now && now->isSameFile(identity) && digestOf(file.descriptor()) == digest;
+    }
+};
+
+/// Swaps the copy with the file under the name, and keeps the swap only where what came out is the original, which
+/// the copy then removes. Another program's file goes back under the name, if the copy is still there.
+bool swapIn(PartFile& copy, const fs::path& target, const Original& original, Report& report) {
+    if (renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            throw std::runtime_error(std::strerror(errno));
+        // A file system that cannot swap two names: the check comes just before a plain rename.
+        if (!original.isUnder(target))
+            return false;
+        copy.putInPlace();
+        return true;
+    }
+    if (original.isUnder(copy.path()))
+        return true;
+    const std::optional<Identity> named = Identity::of(target);
+    if (named && named->isSameFile(Identity::of(copy.file().descriptor())) &&
+        renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return false;
+    // Two other programs' files came one after the other: the first is kept beside the second.
+    copy.handOn();
+    const std::string kept = freeNameBeside(target, ".displaced");
+    if (rename(copy.path().c_str(), kept.c_str()) == 0)
+        report.lines.push_back(kept + " holds a file that another program put under " + target.string() +
+                               " while another put one there too, as the game saved to it.");
+    return false;
+}
+
+/// Puts the copy under the name, where nothing came there meanwhile.
+bool placeNew(PartFile& copy, const fs::path& target) {
+    if (renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        copy.handOn();
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw std::runtime_error(std::strerror(errno));
+    if (link(copy.path().c_str(), target.c_str()) == 0)
+        return true; // and the copy's own name goes with it
+    if (errno == EEXIST)
+        return false;
+    throw std::runtime_error(std::strerror(errno));
+}
+
+/// One attempt at a write, as described in the header. Returns the file as it left it, or nothing where another file
+/// came in its way, which the next attempt takes up. `last` is kept up with what it comes to know of the file.
+std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change> changes, Snapshot& last, Gate& gate,
+                                    Report& report) {
     const fs::path target = targetOf(file);
     fs::create_directories(target.parent_path());
-    std::optional<Identity> opened = Identity::of(file);
-    Database database(target, "mode=rwc", patienceMs);
-    if (!opened)
-        opened = Identity::of(file); // the file that the connection made
-    // A file that keeps a write-ahead log has it copied in and removed here, by SQLite itself.
-    database.run("PRAGMA journal_mode = DELETE");
-    database.run("PRAGMA synchronous = FULL");
-    database.run("BEGIN IMMEDIATE");
-    if (!areSameFile(Identity::of(file), opened))
-        throw Locked("another file was put in its place as it was opened");
-    const Values stored = database.rows();
-    Values values = stored.empty() ? ifEmpty : stored;
-    for (const Change& change : changes)
-        change.applyTo(values);
-    database.run("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
-    for (const auto& [key, value] : values) {
-        if (const auto was = stored.find(key); was == stored.end() || was->second != value)
-            database.run("INSERT INTO settings VALUES (?1, ?2) ON CONFLICT DO UPDATE SET value = excluded.value", {},
-                         key, value);
+    removePartsLeftByTheDead(target);
+
+    // Declared first, since it must close last: closing any descriptor of a file lets go of the process's locks on it.
+    std::optional<Original> original;
+    try {
+        original.emplace(target);
+    } catch (const FileRefused& refusal) {
+        if (refusal.error == EACCES)
+            throw Unwritable(refusal.what());
+        if (refusal.error != ENOENT)
+            throw std::runtime_error(refusal.what());
     }
-    database.run("COMMIT");
-    if (!areSameFile(Identity::of(file), opened))
+    std::optional<Database> lock;
+    std::optional<bool> wasAsSeen; // before the game's own change of mode, where it makes one
+    if (original) {
+        if (access(target.c_str(), W_OK) != 0)
+            throw Unwritable(std::strerror(errno));
+        if (keepsLog(headerOf(original->file.descriptor())) || fs::exists(beside(target, "-wal"))) {
+            wasAsSeen =
+                isAsSeen(Identity::of(original->file.descriptor()), digestOf(original->file.descriptor()), last);
+            leaveLogMode(target);
+        }
+        // Rolls back what a killed writer left, and keeps other programs' writers waiting until the copy is in.
+        lock.emplace(target, "mode=rw", lockPatienceMs);
+        try {
+            lock->run("BEGIN IMMEDIATE");
+        } catch (const Locked&) {
+            if (const std::optional<Identity> now = Identity::of(file); now != last.identity)
+                throw Locked(whatHappened(file, now, last) + ", and another program holds it locked");
+            throw;
+        }
+        if (lock->answerTo("PRAGMA journal_mode") == "wal")
+            throw KeptOpen("it is kept open in write-ahead-log mode");
+        original->identity = Identity::of(original->file.descriptor());
+        if (const std::optional<Identity> named = Identity::of(target);
+            !named || !named->isSameFile(original->identity))
+            return std::nullopt;
+    }
+
+    // The copy is the player's, as the old file was, and only the player's until it has its permissions.
+    PartFile copy(target, original ? 0600 : 0644);
+    if (original) {
+        struct stat status {};
+        fstat(original->file.descriptor(), &status);
+        [[maybe_unused]] const int owned = fchown(copy.file().descriptor(), status.st_uid, status.st_gid);
+        fchmod(copy.file().descriptor(), status.st_mode & 07777);
+        original->digest = digestOf(original->file.descriptor(), &copy.file());
+    }
+    Values values;
+    {
+        Database edited(copy.path(), "mode=rw");
+        edited.run("PRAGMA journal_mode = OFF"); // the copy is nobody else's until it is in place
+        edited.run("PRAGMA synchronous = OFF");  // and reaches the disk whole below
+        const Values stored = edited.readChecked();
+        const std::optional<Identity> now = original ? std::optional(original->identity) : std::nullopt;
+        const std::uint64_t digest = original ? original->digest : 0;
+        if (!wasAsSeen.value_or(isAsSeen(now, digest, last))) {
+            report.lines.push_back(takenUp(file, now, last, stored));
+            last = {now, digest, stored.empty() ? last.values : stored};
+            report.seen = last;
+        }
+        values = stored.empty() ? last.values : stored;
+        for (const Change& change : changes)
+            change.applyTo(values);
+        edited.run("BEGIN");
+        edited.put(values, stored);
+        edited.run("COMMIT");
+    }
+    copy.sync();
+    const std::uint64_t digest = digestOf(copy.file().descriptor());
+
+    Entry entry(gate);
+    if (!(original ? swapIn(copy, target, *original, report) : placeNew(copy, target)))
         return std::nullopt;
-    return values;
+    const Identity written = Identity::of(copy.file().descriptor());
+    // Where the name no longer leads to the new file, another came at that very moment, or the link was turned to
+    // another: the changes are made again on top of it.
+    if (const std::optional<Identity> named = Identity::of(file); !named || !named->isSameFile(written)) {
+        last = {written, digest, values};
+        return std::nullopt;
+    }
+    entry.done();
+    report.placed = target;
+    return Snapshot{written, digest, std::move(values)};
+}
+
+} // namespace
+
+void Change::applyTo(Values& values) const {
+    int& now = values[key];
+    now = kind == Set   ? value
+          : kind == Add ? static_cast<int>(std::clamp(0LL + now + value, 0LL + INT_MIN, 0LL + INT_MAX))
+          : now == 0    ? value
+                        : now;
+}
+
+namespace {
+long long nanoseconds(timespec time) {
+    return time.tv_sec * 1'000'000'000LL + time.tv_nsec;
+}
+
+Identity identityIn(const struct stat& status) {
+    return {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+} // namespace
+
+std::optional<Identity> Identity::of(const fs::path& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return identityIn(status);
+}
+
+Identity Identity::of(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0)
+        throw std::runtime_error(std::strerror(errno));
+    return identityIn(status);
+}
+
+bool Gate::enter() {
+    const std::scoped_lock lock(mutex_);
+    if (state_ == CalledOff)
+        return false;
+    state_ = Entered;
+    return true;
+}
+
+void Gate::leave() {
+    const std::scoped_lock lock(mutex_);
+    state_ = isWanted_ ? CalledOff : Open;
+}
+
+bool Gate::isEntered() {
+    const std::scoped_lock lock(mutex_);
+    return state_ == Entered;
+}
+
+bool Gate::callOff() {
+    const std::scoped_lock lock(mutex_);
+    isWanted_ = true;
+    if (state_ == Entered)
+        return false;
+    state_ = CalledOff;
+    return true;
+}
+
+Snapshot read(const fs::path& file, bool mayRollBack) {
+    // The first turn may have rolled back what a killed writer left; a second change is another program's.
+    for (int turn = 0; turn < 2; ++turn) {
+        const std::optional<Identity> before = Identity::of(file);
+        Values values = valuesIn(file, mayRollBack);
+        const std::uint64_t digest = before ? digestOfFile(file) : 0;
+        if (Identity::of(file) == before)
+            return {before, digest, std::move(values)};
+    }
+    throw Locked("it kept changing as it was read");
+}
+
+/// A file that cannot be read as it is is left to the next write, which sets a damaged one aside: the decision is made
+/// on what the game knows.
+Report look(const fs::path& file, const Snapshot& seen) {
+    Report report;
+    try {
+        Snapshot now = read(file, false);
+        if (!isAsSeen(now.identity, now.digest, seen))
+            report.lines.push_back(takenUp(file, now.identity, seen, now.values));
+        if (now.values.empty())
+            now.values = seen.values;
+        report.seen = std::move(now);
+    } catch (const Locked&) {
+        report.outcome = Report::HeldLocked;
+        if (const std::optional<Identity> now = Identity::of(file); now != seen.identity)
+            report.trouble = whatHappened(file, now, seen) +
+                             ", and another program holds it locked; the game takes it up as soon as it can be read.";
+    } catch (const std::exception&) {
+        report.seen = {Identity::of(file), seen.digest, seen.values};
+    }
+    return report;
+}
+
+Report write(const fs::path& file, std::span<const Change> changes, const Snapshot& seen, Gate& gate) {
+    Report report;
+    Snapshot last = seen;
+    try {
+        bool isSetAside = false;
+        for (int round = 0;; ++round) {
+            if (round == mostRounds)
+                throw std::runtime_error(file.string() + " kept changing as the game saved to it");
+            try {
+                if (std::optional<Snapshot> written = replaceOnce(file, changes, last, gate, report)) {
+                    report.seen = std::move(written);
+                    return report;
+                }
+            } catch (const Damaged& damage) {
+                if (isSetAside)
+                    throw;
+                if (!keepsStill(file))
+                    continue;
+                report.lines.push_back(setAside(file, damage.what()));
+                isSetAside = true;
+                last = {std::nullopt, 0, last.values};
+                report.seen = last;
+            }
+        }
+    } catch (const CalledOffError&) {
+        report.outcome = Report::CalledOff;
+    } catch (const Locked& lock) {
+        report.outcome = Report::HeldLocked;
+        report.trouble =
+            std::string_view(lock.what()).ends_with("holds it locked")
+                ? lock.what() + std::string("; the game takes it up as soon as it can be read.")
+                : "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what();
+    } catch (const KeptOpen&) {
+        report.outcome = Report::HeldLocked;
+        report.trouble = "Progress cannot be saved for now, because another program keeps " + file.string() +
+                         " open in write-ahead-log mode; it is saved once that program lets go.";
+    } catch (const Unwritable& refusal) {
+        report.outcome = Report::Failed;
+        report.trouble = "Progress will not be saved while " + file.string() + " cannot be written: " + refusal.what();
+    } catch (const std::exception& error) {
+        report.outcome = Report::Failed;
+        report.trouble = std::string("Progress cannot be saved for now: ") + error.what();
+    }
+    if (!report.seen)
+        report.seen = last;
+    return report;
 }
 
 std::string setAside(const fs::path& file, const std::string& reason) {
     const fs::path target = targetOf(file);
-    std::string kept = target.string() + ".damaged";
-    for (int copy = 2; fs::exists(kept) || fs::exists(kept + "-wal"); ++copy)
-        kept = target.string() + ".damaged-" + std::to_string(copy);
+    const std::string kept = freeNameBeside(target, ".damaged");
     std::string list;
     for (const char* suffix : companions) {
         if (std::error_code error; fs::exists(beside(target, suffix), error)) {
@@ -262,83 +685,6 @@ std::string setAside(const fs::path& file, const std::string& reason) {
     }
     return "The settings file " + file.string() + " is damaged (" + reason + "); it was set aside as it was, in " +
            list + ".";
-}
-
-/// A file found damaged as it is written is set aside, and the changes go into a new one. What a failed write left
-/// (a file that it made, times that its rollback moved) is the game's own doing, not another program's. Changes
-/// written to a file that was replaced before the write could see it are lost, and the next write takes up the new one.
-Writer::Report Writer::write(const std::vector<Change>& changes) {
-    Report report;
-    try {
-        for (bool isFirstTurn = true;; isFirstTurn = false) {
-            if (Identity::of(file) != seen)
-                takeUp(report);
-            try {
-                if (std::optional<Values> written = store::write(file, changes, known, lockPatienceMs)) {
-                    known = std::move(*written);
-                    seen = report.identity = Identity::of(file);
-                    report.values = known;
-                } else {
-                    report.lines.push_back(file.string() +
-                                           formatted(" was replaced by another file as the game saved to it; %td "
-                                                     "changes that were not saved are dropped.",
-                                                     std::ranges::count_if(changes, &Change::isPlayers)));
-                }
-                break;
-            } catch (const Damaged& damage) {
-                if (!isFirstTurn)
-                    throw;
-                report.lines.push_back(setAside(file, damage.what()));
-                seen = Identity::of(file);
-            } catch (const std::exception&) {
-                if (const auto now = Identity::of(file); !seen || areSameFile(now, seen))
-                    seen = now;
-                throw;
-            }
-        }
-        isFailing = false;
-    } catch (const Locked& lock) {
-        complain(report, Report::HeldLocked,
-                 "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what());
-    } catch (const Unwritable& refusal) {
-        complain(report, Report::Failed,
-                 "Progress will not be saved while " + file.string() + " cannot be written: " + refusal.what());
-    } catch (const std::exception& error) {
-        complain(report, Report::Failed, std::string("Progress cannot be saved for now: ") + error.what());
-    }
-    return report;
-}
-
-/// Another program has been at the file since the last write saw it. What the file holds now is what the game goes
-/// on with; one that holds nothing is given what the game holds.
-void Writer::takeUp(Report& report) {
-    const std::optional<Identity> now = Identity::of(file);
-    const char* what = !now                     ? "was removed"
-                       : areSameFile(now, seen) ? "was changed by another program"
-                                                : "was replaced by another file";
-    const std::string happened = file.string() + " " + what + " while the game ran";
-    Values values;
-    try {
-        values = read(file, true);
-    } catch (const Damaged& damage) {
-        report.lines.push_back(setAside(file, damage.what()));
-    } catch (const Locked&) {
-        complain(report, Report::HeldLocked,
-                 happened + ", and another program holds it locked; the game takes it up as soon as it can be read.");
-        throw;
-    }
-    report.lines.push_back(happened + "; the game goes on with " +
-                           (values.empty() ? "what it holds, in a new file." : "what the new one holds."));
-    if (!values.empty())
-        known = std::move(values);
-    seen = Identity::of(file);
-}
-
-void Writer::complain(Report& report, Report::Outcome outcome, const std::string& line) {
-    if (!isFailing)
-        report.lines.push_back(line);
-    isFailing = true;
-    report.outcome = outcome;
 }
 
 } // namespace lumora::store

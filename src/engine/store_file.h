@@ -1,15 +1,20 @@
-// The settings file on disk, and the writer that owns it. Each visit to the file is one call: what it holds, changes
-// made on top of that, a damaged one set aside. Nothing keeps the file open between calls, and a write commits through
-// a rollback journal that SQLite removes as it commits, so that nothing of the game's lies beside the file to go stale
-// or be replayed over another file. The writer makes each write away from the main thread, one at a time: first it
-// looks whether another program has been at the file since it last saw it, and if so takes up what the file holds
-// now. What it found comes back as a report, whose lines the main thread logs.
+// The settings file on disk. Each visit to it is one call, made away from the main thread once the game has started,
+// and nothing keeps the file open between calls.
+//
+// The game never writes the file in place, and no journal or log of the game's ever lies beside it: a write copies the
+// file whole to a new file beside it, makes the player's changes in the copy, has the copy reach the disk, and swaps
+// it with the file under the name only where that is still the file that was copied, unchanged. Whatever another
+// program put there meanwhile, by a rename or a copy over it, stays, and the changes are made again on top of it. A
+// kill at any moment leaves the old file or the new one under the name, each whole, and the copy of a copy of the game
+// that died is removed by the next one to write.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,12 +25,16 @@ namespace lumora::store {
 
 using Values = std::map<std::string, int, std::less<>>;
 
-/// How a visit fails, besides std::runtime_error for any other trouble: the file is there but is not a sound
-/// settings store; another program holds a lock on it; the file or the folder may not be written.
+/// How a visit fails, besides std::runtime_error for any other trouble: the file is there but is not a settings store
+/// that the game can use; another program holds a lock on it, or keeps it open in write-ahead-log mode, where the game
+/// cannot put a new file in its place; the file or its folder may not be written.
 struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 struct Locked : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct KeptOpen : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 struct Unwritable : std::runtime_error {
@@ -43,7 +52,8 @@ struct Change {
     void applyTo(Values& values) const;
 };
 
-/// The file that a path names, and its state: another program's write changes the times, even one that keeps them.
+/// The file that a path names, through its links, and its state: another program's write changes the times, even one
+/// that puts them back.
 struct Identity {
     dev_t device;
     ino_t inode;
@@ -51,48 +61,67 @@ struct Identity {
     long long modified, changed; ///< in nanoseconds
 
     static std::optional<Identity> of(const std::filesystem::path& file);
+    static Identity of(int descriptor);
+    bool isSameFile(const Identity& other) const { return device == other.device && inode == other.inode; }
     bool operator==(const Identity&) const = default;
 };
 
-/// Whether both are there and are one file, whatever its state.
-inline bool areSameFile(const std::optional<Identity>& one, const std::optional<Identity>& other) {
-    return one && other && one->device == other->device && one->inode == other->inode;
-}
+/// The file as the game last read or wrote it.
+struct Snapshot {
+    std::optional<Identity> identity; ///< none where there was no file
+    std::uint64_t digest = 0;         ///< of its bytes, which tells a file whose times alone changed from one rewritten
+    Values values;                    ///< the numbers that it holds
+};
 
-/// What the file holds, or nothing where it is not there, read without writing to it or beside it, unless a writer
-/// that was killed left a rollback journal and `mayRollBack`: then SQLite rolls it back as it reads. Throws Damaged,
-/// Locked, or std::runtime_error where the file cannot be read, as with a FIFO under its name or beside it.
-Values read(const std::filesystem::path& file, bool mayRollBack);
+/// What a visit found, for the main thread to take up.
+struct Report {
+    enum Outcome {
+        Done,
+        Failed,     ///< and tried again a moment later
+        HeldLocked, ///< another program holds the file, and may let go soon
+        CalledOff,  ///< by the end of the run, before anything was put in place
+    } outcome = Done;
+    std::optional<Snapshot> seen;   ///< the file as the visit left it, where it came to know that
+    std::vector<std::string> lines; ///< for the log: what happened to the file
+    std::string trouble;            ///< for the log where the visit failed, once until the troubles are over
+    /// The file that a write put in place, whose folder's list of names has yet to reach the disk: syncFolderOf()
+    /// does that once the report is handed on, so that nobody waits for it to know what the file holds.
+    std::filesystem::path placed;
+};
 
-/// Makes the changes on top of what the file that `file` names holds now, in one transaction, making the file where
-/// there is none, and returns what it holds then, or nothing where the commit went to a file that the path no longer
-/// names. A file that holds nothing is first given `ifEmpty`. Changes nothing where it throws Locked (after waiting
-/// `patienceMs`), Unwritable, Damaged or std::runtime_error.
-std::optional<Values> write(const std::filesystem::path& file, std::span<const Change> changes, const Values& ifEmpty,
-                            int patienceMs);
+/// Lets the end of the run call off a write on its way, up to the moment that the write puts its file in place.
+class Gate {
+public:
+    /// Made by the write as it is about to put its file in place: false where it was called off.
+    bool enter();
+    /// Made by the write where what it put in place had to be taken back.
+    void leave();
+    /// Made by the end of the run: false where the write is putting its file in place, and will not stop.
+    bool callOff();
+    /// Whether the write has put its file in place: it then waits for no disk before it reports.
+    bool isEntered();
+
+private:
+    enum State { Open, Entered, CalledOff };
+    std::mutex mutex_;
+    State state_ = Open;
+    bool isWanted_ = false; ///< whether the end asked while the write was in
+};
+
+/// What the file holds, read without writing to it or beside it, unless a writer that was killed left a rollback
+/// journal and `mayRollBack`: then SQLite rolls it back as it reads. A file that changes while it is read is read
+/// again. Throws Damaged, Locked, or std::runtime_error where the file cannot be read, as with a FIFO under its name or
+/// beside it.
+Snapshot read(const std::filesystem::path& file, bool mayRollBack);
+
+/// Reads the file for a decision. Lines say what happened to it, where it is no longer the one that was `seen`.
+Report look(const std::filesystem::path& file, const Snapshot& seen);
+
+/// Makes the changes on top of what the file that `file` names holds now, as described at the top, making the file
+/// where there is none. A file that holds nothing is first given `seen`'s values, and a damaged one is set aside.
+Report write(const std::filesystem::path& file, std::span<const Change> changes, const Snapshot& seen, Gate& gate);
 
 /// Moves a damaged file, with the files beside it, where nothing will open them, and returns the line for the log.
 std::string setAside(const std::filesystem::path& file, const std::string& reason);
-
-/// The file as the writes know it, which belongs to the write on its way, if any.
-struct Writer {
-    struct Report {
-        enum Outcome { Written, Failed, HeldLocked } outcome = Written;
-        std::optional<Values> values;     ///< what the file holds now, where the write found out
-        std::optional<Identity> identity; ///< of the file, as the write left it
-        std::vector<std::string> lines;   ///< for the log, each trouble once until it is over
-    };
-
-    std::filesystem::path file;
-    std::optional<Identity> seen; ///< the file as the last write, or the start, read or wrote it
-    Values known;                 ///< what it held then
-    bool isFailing;               ///< where a trouble with the file has been logged, and is not yet over
-
-    Report write(const std::vector<Change>& changes);
-
-private:
-    void takeUp(Report& report);
-    void complain(Report& report, Report::Outcome outcome, const std::string& line);
-};
 
 } // namespace lumora::store

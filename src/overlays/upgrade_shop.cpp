@@ -4,7 +4,9 @@
 #include "shell/popup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -14,6 +16,10 @@ constexpr int videoReward = 1000;
 constexpr int soldOutOpacity = 150;
 constexpr Seconds restAfterPurchase = 2;
 constexpr Point balancePlace{512, 700};
+/// How long a tap on an upgrade may wait for the settings file to be read: a frame or a few, unless another program
+/// holds it locked, and then no longer than a player would wait for an answer. It is a wait for the disk, and so is
+/// measured in real time.
+constexpr auto tapPatience = std::chrono::milliseconds(750);
 
 struct CardPlace {
     Point button;
@@ -50,6 +56,7 @@ PurchseIteamView::PurchseIteamView() {
     balance_ = &add<Label>({512, 685}, std::to_string(game.Total_Coin), roundedFont(30));
     addOffer();
     manageIteam();
+    eachFrame([this](Seconds) { answerWaitingTap(); });
 }
 
 PurchseIteamView::~PurchseIteamView() {
@@ -120,10 +127,13 @@ void PurchseIteamView::manageIteam() {
 }
 
 void PurchseIteamView::itemtouhcevet(int item, TouchPhase phase) {
-    // The price and the balance are those of the file as it is now, which a restore may have put in place. While
-    // that one is held locked they are not known, and the tap waits.
-    if (!settings().catchUp())
+    // The price and the balance are those of the file as it is now, which a restore may have put in place. Until that
+    // is known the tap waits, and the end of a tap does not take the place of its start.
+    if (!settings().catchUp()) {
+        if (!waitingTap_ || waitingTap_->phase != TouchPhase::Began)
+            waitingTap_ = WaitingTap{item, phase, std::chrono::steady_clock::now() + tapPatience};
         return;
+    }
     loadCoins();
     manageIteam();
     balance_->setNumber(shownBalance());
@@ -138,6 +148,17 @@ void PurchseIteamView::itemtouhcevet(int item, TouchPhase phase) {
     card.button->run(squash());
     if (phase == TouchPhase::Began)
         buy(item);
+}
+
+void PurchseIteamView::answerWaitingTap() {
+    if (!waitingTap_)
+        return;
+    if (settings().catchUp()) {
+        const WaitingTap tap = *std::exchange(waitingTap_, std::nullopt);
+        return itemtouhcevet(tap.item, tap.phase);
+    }
+    if (std::chrono::steady_clock::now() > waitingTap_->until)
+        waitingTap_.reset();
 }
 
 void PurchseIteamView::buy(int item) {

@@ -8,6 +8,8 @@
 #include "shell/areas.h"
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace lumora {
@@ -37,6 +39,7 @@ private:
     void addOffer();
 
     void itemtouhcevet(int item, TouchPhase phase);
+    void answerWaitingTap();
     void buy(int item);
     void manageIteam();
     void Coin_Reduce(Point target, int count);
@@ -62,6 +65,14 @@ private:
 
     /// A price is paid in full at the tap; the balance on show only catches up as the coins land.
     int coinsInFlight_ = 0;
+
+    /// A tap on an upgrade that waits for what the settings file holds now, until `until` at most.
+    struct WaitingTap {
+        int item;
+        TouchPhase phase;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::optional<WaitingTap> waitingTap_;
 };
 
 } // namespace lumora

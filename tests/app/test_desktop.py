@@ -78,6 +78,11 @@ class Desktop(ProgramTest):
         return subprocess.check_output(["xdotool", *map(str, words)], env=self.environment(DISPLAY=self.display),
                                        text=True, timeout=PATIENCE)
 
+    def is_on_screen(self):
+        search = ["xdotool", "search", "--onlyvisible", "--name", "^LumoraO$"]
+        return subprocess.run(search, env=self.environment(DISPLAY=self.display), capture_output=True,
+                              timeout=PATIENCE).returncode == 0
+
     def message_box(self):
         """The window named "Lumora", whose name, in UTF-8, xdotool cannot search for."""
         windows = self.xdotool("search", "--onlyvisible", "--maxdepth", "1", "--class", "").split()
@@ -230,7 +235,9 @@ class Desktop(ProgramTest):
         self.press(LOADING_PLAY)
         self.until("the main menu", lambda: self.shows(MAIN_MENU))
         sent = time.monotonic()
-        self.close()
+        self.game.terminate()
+        self.until("the window to go while the game waits for the disk", lambda: not self.is_on_screen())
+        self.assertEqual(self.game.wait(PATIENCE), 0)
         self.assertLess(time.monotonic() - sent, GRACE)
         self.assertIn(f"The game ended before {self.data / 'settings.db'} could take its last changes, so these were "
                       "not stored: OnceCoinboolset = 1, TotalGameCoin +500", self.log.read_text())

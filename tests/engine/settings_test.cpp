@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 namespace lumora {
 namespace {
@@ -22,6 +23,16 @@ using testing::IsEmpty;
 
 std::string contentOf(const fs::path& file) {
     return (std::ostringstream() << std::ifstream(file, std::ios::binary).rdbuf()).str();
+}
+
+/// Asks again and again, as the frames of the game do, until the answer is yes, or for five seconds at most.
+bool eventually(const std::function<bool()>& isSo) {
+    for (int frame = 0; frame < 5000; ++frame) {
+        if (isSo())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 class SettingsStore : public testing::Test {
@@ -225,7 +236,7 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndEveryLaterChange
     } cases[]{
         {"a change worked out after the restore",
          [](Settings& store) {
-             store.catchUp();
+             EXPECT_TRUE(eventually([&] { return store.catchUp(); }));
              store.setInteger("coins", store.integer("coins") + 1000);
              store.flush();
          },
@@ -354,7 +365,7 @@ TEST_F(SettingsStore, ALockHeldAtTheStartIsWaitedForAndWhatWasNotReadIsNeverWrit
         EXPECT_NE(store.isWaitingForFile(), isReadAtOnce);
         EXPECT_EQ(store.isWaitingForFile(), !isReadAtOnce);
         lock.letGo();
-        EXPECT_FALSE(store.isWaitingForFile());
+        EXPECT_TRUE(eventually([&] { return !store.isWaitingForFile(); }));
         EXPECT_EQ(store.integer("coins"), 1234);
         store.setInteger("coins", 1734);
         store.flush();

@@ -34,6 +34,7 @@ void HeadlessGame::step(int frames, Seconds frameTime) {
     for (int i = 0; i < frames; ++i) {
         ++frame_;
         engine_.update(frameTime);
+        engine_.settings().waitUntilLooked(); // as the real time between two frames would let it
     }
 }
 

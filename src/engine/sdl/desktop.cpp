@@ -204,6 +204,10 @@ void runOnDesktop(Application& application, const std::string& dataFolder) {
     Engine engine({*graphics, *soundOutput, journal, assets, data, std::random_device()(), &lock});
     application.onLaunch();
     FrameLoop(application, engine).run();
+    // The close is answered at once, on screen and in sound, and the last changes are written behind it.
+    graphics->hide();
+    soundOutput->stopEffects();
+    soundOutput->setMusicPaused(true);
 }
 
 } // namespace lumora::sdl

@@ -138,7 +138,7 @@ struct GlCalls {
     }
 };
 
-class Display final : public Graphics {
+class Display final : public Window {
 public:
     /// `driver` is the index of SDL's renderer, or -1 for the one that SDL chooses.
     Display(const std::string& title, Size pixels, Uint32 windowFlags, int driver, Uint32 rendererFlags,
@@ -160,6 +160,7 @@ public:
     PicturePtr drawToPicture(const std::function<void()>& paint, PicturePtr reused) override;
     void drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                     Packing packing) override;
+    void hide() override;
 
 private:
     DecodedPicture prepare(Surface surface);
@@ -667,6 +668,11 @@ PicturePtr Display::drawToPicture(const std::function<void()>& paint, PicturePtr
     return picture;
 }
 
+void Display::hide() {
+    SDL_HideWindow(window_.get());
+    SDL_PumpEvents(); // so that the window system hears of it while the game ends
+}
+
 void Display::drawToFile(const std::function<void()>& paint, const std::filesystem::path& file, Size pixels,
                          Packing packing) {
     const auto width = static_cast<int>(pixels.width);
@@ -711,7 +717,7 @@ void requireVisibleDriver() {
         throw std::runtime_error("there is no display");
 }
 
-std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels, std::span<std::byte> frameCopy) {
+std::unique_ptr<Window> openWindow(const Application& application, Size pixels, std::span<std::byte> frameCopy) {
     const Uint32 resizable = frameCopy.empty() ? SDL_WINDOW_RESIZABLE : 0;
     return std::make_unique<Display>(application.viewName(), pixels, resizable | SDL_WINDOW_ALLOW_HIGHDPI, -1, 0,
                                      application.surfaceAttributes(), frameCopy);

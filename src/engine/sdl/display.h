@@ -14,10 +14,17 @@ namespace lumora::sdl {
 /// Throws std::runtime_error if SDL's video, which must be on, has no display to show windows on.
 void requireVisibleDriver();
 
+/// The renderer in a window on the desktop.
+class Window : public Graphics {
+public:
+    /// Takes the window off the screen at once, as a close asks, while the game ends behind it.
+    virtual void hide() = 0;
+};
+
 /// Throws std::runtime_error if there is no display. With `frameCopy` the window keeps its size, and each frame is
 /// copied there as it is shown, as RGBA with the top row first; drawFrame throws if it does not fit.
-std::unique_ptr<Graphics> openWindow(const Application& application, Size pixels = canvasSize,
-                                     std::span<std::byte> frameCopy = {});
+std::unique_ptr<Window> openWindow(const Application& application, Size pixels = canvasSize,
+                                   std::span<std::byte> frameCopy = {});
 
 /// `Best` draws exactly as the window does, where the machine allows. `Plain` starts in no time and needs no graphics
 /// driver, but does not smooth what is turned.

@@ -117,23 +117,6 @@ std::string packedRows(const SDL_Surface& surface, Packing packing) {
     return packed;
 }
 
-/// A picture that a copy of the game was writing as it died is left under a name of its own: nothing else removes it.
-void removePartsLeftByTheDead(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::string prefix = file.filename().string() + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(".partial"))
-            continue;
-        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 8);
-        if (number.empty() || !std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const long pid = std::strtol(number.c_str(), nullptr, 10);
-        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            std::filesystem::remove(entry.path(), error);
-    }
-}
-
 /// Writes into a new file beside the old and puts it in the old one's place only once it is whole, so that a full disk
 /// or a crash leaves the old picture, or none, under the name and never a part of one. A FIFO or a device under the
 /// name is left alone.
@@ -141,15 +124,9 @@ void writeWhole(const std::filesystem::path& file, std::string_view bytes) {
     if (isSpecialFile(file))
         throw std::runtime_error("it is not a regular file");
     removePartsLeftByTheDead(file);
-    const std::string partial = file.string() + "." + std::to_string(getpid()) + ".partial";
-    try {
-        RegularFile(partial, O_WRONLY | O_CREAT | O_TRUNC).write(bytes);
-        if (rename(partial.c_str(), file.c_str()) != 0)
-            throw std::runtime_error(std::strerror(errno));
-    } catch (...) {
-        unlink(partial.c_str());
-        throw;
-    }
+    PartFile part(file);
+    part.file().write(bytes);
+    part.putInPlace();
 }
 
 } // namespace
