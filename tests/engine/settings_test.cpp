@@ -2,8 +2,11 @@
 #include "engine/engine_fixture.h"
 #include "support/lock_holder.h"
 #include "support/size_limit.h"
+#include "support/slow_disk.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +152,8 @@ TEST_F(SettingsStoreDeathTest, AKillInMidFlushLeavesAllOfItOrNone) {
         EXPECT_EXIT(dieWhileFlushing(afterBytes), testing::KilledBySignal(SIGKILL), "");
         EXPECT_EQ(open().integer("key number 0"), 2);
         EXPECT_THAT(query("SELECT count(*) FROM settings WHERE value = 2"), ElementsAre("600"));
+        open().setInteger("later", 1);
+        EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db"))) << "what the dead copy was writing is gone";
         fs::remove_all(directory);
     }
     EXPECT_THAT(journal.lines(), IsEmpty());
@@ -285,6 +290,80 @@ TEST_F(SettingsStore, AFileRenamedOverTheStoreInPlayIsTakenUpAndEveryLaterChange
                                   " was replaced by another file while the game ran; the game goes on with what the "
                                   "new one holds."));
     }
+}
+
+TEST_F(SettingsStore, ATableThatAnotherToolMadeIsReadForItsNumbersAndNeverGrows) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[]{
+        {"numbers kept as text, as a tool that writes text keeps them",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT);"
+         "INSERT INTO settings VALUES ('coins', '5000'), ('stars', ' 3 '), ('rate', '2.5e1'), ('name', 'many')"},
+        {"a table made without a key, which holds a key twice",
+         "CREATE TABLE settings(key TEXT, value INTEGER);"
+         "INSERT INTO settings VALUES ('coins', 100), ('stars', 3), ('rate', 25), ('coins', 5000)"},
+    };
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        query(sql);
+        const Words rowsBefore = query("SELECT count(*) FROM settings");
+        {
+            Settings store = open();
+            EXPECT_EQ(store.integer("coins"), 5000) << "the row written last";
+            EXPECT_EQ(store.integer("stars"), 3);
+            EXPECT_EQ(store.integer("rate"), 25);
+            EXPECT_FALSE(store.contains("name"));
+            store.setDefault("coins", 500); // as a first run would: the file's coins are not a first run's
+            for (int earned = 0; earned < 5; ++earned) {
+                store.add("coins", 2);
+                store.flush();
+                store.waitUntilWritten();
+            }
+        }
+        EXPECT_EQ(open().integer("coins"), 5010);
+        EXPECT_EQ(query("SELECT count(*) FROM settings"), rowsBefore);
+        EXPECT_THAT(journal.lines(), IsEmpty());
+    }
+}
+
+TEST_F(SettingsStore, TimesOrPermissionsChangedAloneLeaveTheFileAsItWasAndTheNewOneKeepsThem) {
+    Settings store = open();
+    const auto save = [&](int coins) {
+        store.setInteger("coins", coins);
+        store.flush();
+        store.waitUntilWritten();
+    };
+    save(1);
+    chmod(file.c_str(), 0600);
+    save(2);
+    utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+    save(3);
+    fs::create_hard_link(file, temporary.path() / "linked.db");
+    save(4);
+    struct stat status {};
+    stat(file.c_str(), &status);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_THAT(rows(), ElementsAre("coins=4"));
+    EXPECT_THAT(journal.lines(), IsEmpty()) << "nothing happened to what the file holds";
+}
+
+TEST_F(SettingsStore, AWriteThatTheEndCallsOffNeverLandsAfterIt) {
+    open().setInteger("coins", 1);
+    {
+        Settings store = open();
+        slow_disk_hold(1);
+        store.setInteger("coins", 2);
+        store.flush();
+    } // waits for the write as long as the end may, then calls it off
+    EXPECT_THAT(journal.lines(), ElementsAre("The game ended before " + file.string() +
+                                             " could take its last changes, so these were not stored: coins = 2."));
+    slow_disk_hold(0);
+    EXPECT_TRUE(eventually([&] { return folder().size() == 1; })) << "the write ends by itself";
+    EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db")));
+    EXPECT_THAT(rows(), ElementsAre("coins=1"));
 }
 
 TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {

@@ -4,6 +4,7 @@
 #include "platform/ad_bridge.h"
 #include "support/game_fixture.h"
 #include "support/lock_holder.h"
+#include "support/refused_threads.h"
 #include "support/slow_disk.h"
 
 #include <fcntl.h>
@@ -612,6 +613,33 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
         play.reset();
         EXPECT_THAT(storedIn(file()), IsSupersetOf(expected));
     }
+}
+
+TEST_F(StoreUnderPlay, WhereNoThreadCanBeStartedPlayAndTheShopGoOnAndWhatWasEarnedIsWrittenOnceItCanBe) {
+    launch({{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 1234}});
+    startLevel(poolArea, 1);
+    waitForTheWrites();
+    threads_refused(1);
+    bank(10);
+    tapOn("shop-button.png");
+    waitFor("upgrade_popup.png");
+    buyTheFirstUpgrade();
+    EXPECT_EQ(play->engine().settings().integer("PoolpurchaseIteam1"), 2) << "the shop answered on what it knows";
+    EXPECT_EQ(storedIn(file()).at("TotalGameCoin"), 1234) << "nothing could be written";
+    threads_refused(0);
+    waitForTheWrites();
+    EXPECT_THAT(storedIn(file()),
+                IsSupersetOf({Pair("TotalGameCoin", game.Total_Coin), Pair("PoolpurchaseIteam1", 2)}));
+    EXPECT_THAT(logged("thread"), ElementsAre("Progress cannot be saved for now, because no thread can be started to "
+                                              "write it: Resource temporarily unavailable"));
+
+    // At the end, where nothing is left to wait, the last write is made without a thread of its own.
+    threads_refused(1);
+    earnAVideo();
+    const int earned = game.Total_Coin;
+    play.reset();
+    threads_refused(0);
+    EXPECT_EQ(storedIn(file()).at("TotalGameCoin"), earned);
 }
 
 TEST_F(StoreUnderPlay, APictureWrittenPastAFileSizeLimitFailsAsOnAFullDiskAndOneLeftByTheDeadIsRemoved) {
