@@ -5,7 +5,7 @@ PLAY_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev li
     libfontconfig-dev zlib1g-dev libsqlite3-dev nlohmann-json3-dev libpugixml-dev libegl1 libgl1-mesa-dri
     fonts-liberation fonts-quicksand)
 TEST_PACKAGES=(libgtest-dev libgmock-dev default-jdk-headless xvfb xfonts-base xauth xdotool
-    python3 python3-pil python3-numpy librsvg2-bin sox libsox-fmt-mp3 lame)
+    python3 python3-pil python3-numpy librsvg2-bin sox libsox-fmt-mp3 lame sqlite3 rsync unison strace)
 FORMAT_PACKAGES=(clang-format)
 ART_PACKAGES=(python3 python3-pil python3-numpy librsvg2-bin fonts-quicksand
     abcmidi fluidsynth fluid-soundfont-gm sox libsox-fmt-mp3 lame festival festvox-us-slt-hts)
