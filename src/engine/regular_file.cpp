@@ -7,9 +7,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace lumora {
@@ -24,10 +25,16 @@ constexpr const char* notRegular = "it is not a regular file";
 
 constexpr std::string_view partSuffix = ".partial";
 
-/// `<file>.<process>.<number>.partial`: the number tells apart the parts that one process makes beside one file.
-std::filesystem::path partNameBeside(const std::filesystem::path& file) {
-    static std::atomic<unsigned> made;
-    return file.string() + "." + std::to_string(getpid()) + "." + std::to_string(made++) + std::string(partSuffix);
+/// The parts that this process has in being, by name.
+struct OwnParts {
+    std::mutex mutex;
+    unsigned made = 0;
+    std::set<std::string> inBeing;
+};
+
+OwnParts& ownParts() {
+    static OwnParts parts;
+    return parts;
 }
 
 /// The process named in a part's name that follows `prefix`, or 0 where the name is not a part's. Earlier builds named
@@ -77,12 +84,27 @@ void RegularFile::write(std::string_view bytes) {
     }
 }
 
+/// `<file>.<process>.<number>.partial`: the number tells apart the parts that one process makes beside one file.
+PartFile::Name::Name(const std::filesystem::path& beside) {
+    OwnParts& parts = ownParts();
+    const std::scoped_lock lock(parts.mutex);
+    path =
+        beside.string() + "." + std::to_string(getpid()) + "." + std::to_string(parts.made++) + std::string(partSuffix);
+    parts.inBeing.insert(path.filename().string());
+}
+
+PartFile::Name::~Name() {
+    OwnParts& parts = ownParts();
+    const std::scoped_lock lock(parts.mutex);
+    parts.inBeing.erase(path.filename().string());
+}
+
 PartFile::PartFile(const std::filesystem::path& beside, mode_t mode)
-    : beside_(beside), path_(partNameBeside(beside)), file_(path_, O_RDWR | O_CREAT | O_EXCL, mode) {}
+    : beside_(beside), name_(beside), file_(name_.path, O_RDWR | O_CREAT | O_EXCL, mode) {}
 
 PartFile::~PartFile() {
     if (isOwned_)
-        unlink(path_.c_str());
+        unlink(name_.path.c_str());
 }
 
 void PartFile::sync() {
@@ -91,7 +113,7 @@ void PartFile::sync() {
 }
 
 void PartFile::putInPlace() {
-    if (rename(path_.c_str(), beside_.c_str()) != 0)
+    if (rename(name_.path.c_str(), beside_.c_str()) != 0)
         refuseWithErrno();
     handOn();
 }
@@ -99,9 +121,14 @@ void PartFile::putInPlace() {
 void removePartsLeftByTheDead(const std::filesystem::path& file) {
     std::error_code error;
     const std::string prefix = file.filename().string() + ".";
+    OwnParts& parts = ownParts();
+    const std::scoped_lock lock(parts.mutex); // so that no part of its own comes into being meanwhile
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
-        const pid_t owner = ownerOfPart(entry.path().filename().string(), prefix);
-        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = ownerOfPart(name, prefix);
+        const bool isLeft =
+            owner == getpid() ? !parts.inBeing.contains(name) : owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+        if (isLeft)
             std::filesystem::remove(entry.path(), error);
     }
 }

@@ -52,7 +52,7 @@ public:
     PartFile& operator=(const PartFile&) = delete;
     ~PartFile();
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return name_.path; }
     RegularFile& file() { return file_; }
 
     /// Has what was written reach the disk, or throws the reason.
@@ -63,13 +63,23 @@ public:
     void handOn() { isOwned_ = false; }
 
 private:
+    /// A name of the process's own, taken for as long as the object lives.
+    struct Name {
+        explicit Name(const std::filesystem::path& beside);
+        Name(const Name&) = delete;
+        Name& operator=(const Name&) = delete;
+        ~Name();
+        std::filesystem::path path;
+    };
+
     std::filesystem::path beside_;
-    std::filesystem::path path_;
+    Name name_;
     RegularFile file_;
     bool isOwned_ = true;
 };
 
-/// Removes what copies of the game that have died left beside `file` as PartFiles.
+/// Removes what copies of the game that have died left beside `file` as PartFiles, and any under this process's own
+/// name that it does not have in being, as a backup taken while one was written brings back.
 void removePartsLeftByTheDead(const std::filesystem::path& file);
 
 /// Has the folder's list of names reach the disk, so that a file just put in place stays there through a power cut.

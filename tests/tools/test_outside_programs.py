@@ -211,6 +211,7 @@ class OutsidePrograms(ProgramTest):
                 self.assertIn(f"{self.settings} {line} while the game ran",
                               str(logged(ask(driver, TO_THE_OFFER_AFTER_A_PURCHASE + EARN_A_VIDEO))))
                 self.assertWholeAndAlone(self.data)
+                self.assertEqual(self.parts(), [], "the copy of a write on its way that the backup took")
                 stored, restored = holds(self.settings)[0], holds(saved)[0]
                 self.assertEqual([stored.get(key) for key in ("TotalGameCoin", "PoolpurchaseIteam1")],
                                  [restored["TotalGameCoin"] + 1000, restored.get("PoolpurchaseIteam1")])

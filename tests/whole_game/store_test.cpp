@@ -537,6 +537,34 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              EXPECT_EQ(storedIn(second).at("TotalGameCoin"), 1300);
              return Stored{{"TotalGameCoin", 1300}};
          }},
+        {"the link turned to name another file, and a backup copied over that one in place, while a write waits for "
+         "the disk",
+         [&] {
+             const fs::path first = elsewhere.path() / "first.db", second = elsewhere.path() / "second.db";
+             makeStore(first, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 100}});
+             makeStore(second, {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 300}});
+             makeStore(elsewhere.path() / "backup.db",
+                       {{"OnceCoinboolset", 1}, {"DemoKey", 1}, {"TotalGameCoin", 3000}, {"Backup", 1}});
+             fs::create_directories(data.path());
+             fs::create_symlink(first, file());
+             openShop();
+             waitForTheWrites();
+             slow_disk_hold(1); // and so SQLite's own writes, in this process too
+             earnAVideo();
+             for (int wait = 0; wait < 5000 && slow_disk_waiting() == 0; ++wait)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             EXPECT_GT(slow_disk_waiting(), 0) << "the write waits for the disk";
+             fs::create_symlink(second, elsewhere.path() / "link");
+             fs::rename(elsewhere.path() / "link", file());
+             std::ofstream(second, std::ios::binary | std::ios::trunc) << contentOf(elsewhere.path() / "backup.db");
+             slow_disk_hold(0);
+             waitForTheWrites();
+             EXPECT_EQ(play->engine().settings().integer("TotalGameCoin"), 4000);
+             EXPECT_THAT(logged("while the game ran"),
+                         ElementsAre(file().string() + " was replaced by another file while the game ran; the game "
+                                                       "goes on with what the new one holds."));
+             return Stored{{"TotalGameCoin", 4000}, {"Backup", 1}};
+         }},
         {"another program's write transaction, which a write meets and waits for, then commits",
          [&] {
              launch(player);
