@@ -104,7 +104,7 @@ bool Settings::catchUp() {
         return false; // the loading screen waits for the file through isWaitingForFile()
     if (state_ == State::NotSaving || store::Identity::of(file_) == seen_.identity)
         return true;
-    if (state_ != State::Idle || Clock::now() < retryAt_)
+    if (state_ != State::Idle || Clock::now() < lookAgainAt_)
         return false;
     const bool isLooking =
         start(State::Looking, [file = file_, seen = seen_](store::Gate&) { return store::look(file, seen); });
@@ -235,7 +235,7 @@ void Settings::takeUp(Report report, State was) {
     if (isThrough && was != State::Looking)
         trouble_.clear();
     if (!isThrough)
-        retryAt_ = Clock::now() + retryAfter;
+        (was == State::Looking ? lookAgainAt_ : retryAt_) = Clock::now() + retryAfter;
     state_ = was == State::Waiting && report.outcome == Report::HeldLocked ? State::Waiting
              : isSaving()                                                  ? State::Idle
                                                                            : State::NotSaving;

@@ -91,7 +91,7 @@ private:
     enum class State {
         Waiting,   ///< the file is not read yet, since another program holds it locked: nothing is on its way or
                    ///< flushed
-        Idle,      ///< nothing is on its way; what is flushed waits for `retryAt_`, where the last visit failed
+        Idle,      ///< nothing is on its way; what is flushed waits for `retryAt_`, where the last write failed
         Looking,   ///< a read for a decision is on its way
         Writing,   ///< a write is on its way with the first `sent_` changes flushed, one or more
         NotSaving, ///< this run writes nothing, for `whyNotSaved_`: nothing is on its way or flushed
@@ -123,7 +123,8 @@ private:
     std::vector<store::Change> pending_; ///< not yet flushed
     std::future<Report> visit_;          ///< on its way, on a thread that ends with it
     std::shared_ptr<store::Gate> gate_;  ///< through which the end calls off the write on its way
-    Clock::time_point retryAt_;          ///< after a visit that failed
+    Clock::time_point retryAt_;          ///< after a write that failed, or one that could not be started
+    Clock::time_point lookAgainAt_;      ///< after a read for a decision that met a lock
     Clock::time_point startedAt_ = Clock::now();
 };
 

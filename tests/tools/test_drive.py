@@ -191,6 +191,34 @@ class Driver(ProgramTest):
                 self.assertEqual(self.files(), before)
                 self.data.chmod(0o755)
 
+    def test_a_file_that_the_player_may_not_write_is_never_replaced_though_the_folder_may_be_written(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root can give the player a folder that holds another user's file")
+        self.store(RETURNING)
+        os.chown(self.data, pwd.getpwnam("nobody").pw_uid, -1)
+        before = self.files()
+        driver = self.start_driver(as_player=True)
+        logged = self.logged(self.ask(driver, TO_OFFER + EARN_A_VIDEO))
+        self.assertEqual(self.files()["settings.db"], before["settings.db"])
+
+        # A restore, another user's file too, which the shop reads before it sells: its coins and the video's.
+        restored = self.scratch / "restored.db"
+        with closing(sqlite3.connect(restored)) as file, file:
+            file.execute("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)")
+            file.executemany("INSERT INTO settings VALUES(?, ?)", {**RETURNING, "TotalGameCoin": 100}.items())
+        os.rename(restored, self.data / "settings.db")
+        kept = self.files()["settings.db"]
+        logged += self.logged(self.ask(driver, ["step 60", "tap 377 424", "step 90"]))
+        driver.stdin.close()
+        self.assertEqual(driver.wait(PATIENCE), 0)
+
+        self.assertIn("Total_Coin---600", logged, "the upgrade was sold on what the restore holds")
+        self.assertEqual(self.files()["settings.db"], kept)
+        self.assertEqual([line for line in logged if line.startswith("Progress")],
+                         [f"Progress will not be saved while {self.data / 'settings.db'} cannot be written: "
+                          "Permission denied"])
+        self.assertEqual(sorted(self.files()), ["Merisa1.png", "lock", "settings.db"])
+
     def test_a_fifo_or_device_in_place_of_a_file_that_the_game_uses_is_logged_once_and_never_blocks(self):
         to_shop = TO_LEVEL + ["tap 50 570", "step 30"]
         synced = self.scratch / "synced"
