@@ -32,8 +32,9 @@ struct OwnParts {
     std::set<std::string> inBeing;
 };
 
+/// Never destroyed, since a write that outlasts the end of the run may still make or remove one as the process exits.
 OwnParts& ownParts() {
-    static OwnParts parts;
+    static OwnParts& parts = *new OwnParts;
     return parts;
 }
 
@@ -93,18 +94,29 @@ PartFile::Name::Name(const std::filesystem::path& beside) {
     parts.inBeing.insert(path.filename().string());
 }
 
-PartFile::Name::~Name() {
+void PartFile::Name::forget() const {
     OwnParts& parts = ownParts();
     const std::scoped_lock lock(parts.mutex);
     parts.inBeing.erase(path.filename().string());
 }
 
 PartFile::PartFile(const std::filesystem::path& beside, mode_t mode)
-    : beside_(beside), name_(beside), file_(name_.path, O_RDWR | O_CREAT | O_EXCL, mode) {}
+    : beside_(beside), name_(beside), file_(name_.path, O_RDWR | O_CREAT | O_EXCL, mode) {
+    struct stat status {};
+    fstat(file_.descriptor(), &status);
+    removes_ = {status.st_dev, status.st_ino};
+}
 
+/// Only the file that it expects under its name: another program's that came there is never removed. A name that was
+/// handed on stays the process's own, so that nothing of the process's takes what may still lie under it for a part
+/// that it left.
 PartFile::~PartFile() {
-    if (isOwned_)
+    struct stat status {};
+    if (!removes_)
+        return;
+    if (stat(name_.path.c_str(), &status) == 0 && status.st_dev == removes_->first && status.st_ino == removes_->second)
         unlink(name_.path.c_str());
+    name_.forget();
 }
 
 void PartFile::sync() {

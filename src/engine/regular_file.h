@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -60,22 +61,23 @@ public:
     /// Puts it under the name that it was made beside, over whatever is there, or throws the reason.
     void putInPlace();
     /// Whatever is under its name from now on is not the object's to remove.
-    void handOn() { isOwned_ = false; }
+    void handOn() { removes_.reset(); }
+    /// Where another file has come under its name, as in a swap: the object removes that one as it goes, and no
+    /// other.
+    void removeAtEnd(dev_t device, ino_t inode) { removes_ = {device, inode}; }
 
 private:
-    /// A name of the process's own, taken for as long as the object lives.
+    /// A name of the process's own, taken as the object is made.
     struct Name {
         explicit Name(const std::filesystem::path& beside);
-        Name(const Name&) = delete;
-        Name& operator=(const Name&) = delete;
-        ~Name();
+        void forget() const;
         std::filesystem::path path;
     };
 
     std::filesystem::path beside_;
     Name name_;
     RegularFile file_;
-    bool isOwned_ = true;
+    std::optional<std::pair<dev_t, ino_t>> removes_; ///< the file to remove as the object goes, if it is still there
 };
 
 /// Removes what copies of the game that have died left beside `file` as PartFiles, and any under this process's own

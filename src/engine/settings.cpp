@@ -189,9 +189,12 @@ bool Settings::start(State state, Visit visit, bool mayBlock) {
         std::thread(run).detach();
     } catch (const std::system_error& error) {
         if (!mayBlock) {
-            logTrouble(std::string("Progress cannot be saved for now, because no thread can be started to write it: ") +
-                       error.what());
-            retryAt_ = Clock::now() + retryAfter;
+            if (state == State::Writing) {
+                logTrouble(
+                    std::string("Progress cannot be saved for now, because no thread can be started to write it: ") +
+                    error.what());
+                retryAt_ = Clock::now() + retryAfter;
+            }
             return false;
         }
         run();
@@ -225,6 +228,9 @@ std::optional<Settings::Report::Outcome> Settings::receive(Clock::time_point unt
 void Settings::takeUp(Report report, State was) {
     for (const std::string& line : report.lines)
         journal_.log(line);
+    // A file that could not be read at the start: what this run holds was not read from it, so it writes nothing.
+    if (was == State::Waiting && report.outcome == Report::Failed && isSaving())
+        whyNotSaved_ = file_.string() + " could not be read as the game started";
     logTrouble(report.trouble);
     if (report.seen)
         seen_ = std::move(*report.seen);

@@ -54,7 +54,10 @@ constexpr const char* companions[]{"", "-wal", "-shm", "-journal"};
 /// would wait for good in a FIFO under any of the names that it opens there.
 fs::path targetOf(const fs::path& file) {
     std::error_code unresolved;
-    fs::path target = fs::weakly_canonical(fs::absolute(file), unresolved);
+    fs::path link = fs::absolute(file);
+    for (int hop = 0; hop < 40 && fs::is_symlink(link, unresolved) && !fs::exists(link, unresolved); ++hop)
+        link = (link.parent_path() / fs::read_symlink(link, unresolved)).lexically_normal();
+    fs::path target = fs::weakly_canonical(link, unresolved);
     if (unresolved)
         target = file;
     for (const char* suffix : companions) {
@@ -230,14 +233,19 @@ public:
 
     /// Gives each key of `values` whose value differs from `stored` that value, in the table as it is made: a key
     /// that a table without a key holds more than once is given it in each row, and the table never grows by one.
+    /// A table whose own rules refuse them is one that the game cannot use as it is, and is set aside as damaged.
     void put(const Values& values, const Values& stored) {
-        run("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
-        for (const auto& [key, value] : values) {
-            if (const auto was = stored.find(key); was != stored.end() && was->second == value)
-                continue;
-            run("UPDATE settings SET value = ?2 WHERE key = ?1", {}, key, value);
-            if (sqlite3_changes(connection_.get()) == 0)
-                run("INSERT INTO settings(key, value) VALUES (?1, ?2)", {}, key, value);
+        try {
+            run("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER)");
+            for (const auto& [key, value] : values) {
+                if (const auto was = stored.find(key); was != stored.end() && was->second == value)
+                    continue;
+                run("UPDATE settings SET value = ?2 WHERE key = ?1", {}, key, value);
+                if (sqlite3_changes(connection_.get()) == 0)
+                    run("INSERT INTO settings(key, value) VALUES (?1, ?2)", {}, key, value);
+            }
+        } catch (const Damaged& refusal) {
+            throw Damaged(std::string("its settings table does not take the game's values: ") + refusal.what());
         }
     }
 
@@ -275,6 +283,8 @@ Values valuesIn(const fs::path& file, bool mayRollBack) {
             throw Damaged("it is not an SQLite file");
         if (logHasChanges)
             throw Damaged("it is empty, beside a -wal file that holds changes");
+        if (holdsChanges(beside(target, "-journal"), 0))
+            throw Damaged("it is missing or empty, beside a -journal that holds changes");
         return {};
     }
     if (keepsLog(header) && !logHasChanges)
@@ -394,31 +404,52 @@ struct Original {
     }
 };
 
+/// Moves another program's file that came under the copy's name aside, beside the file, and says where.
+void keepAside(PartFile& copy, const fs::path& target, Report& report) {
+    const std::string kept = freeNameBeside(target, ".displaced");
+    copy.handOn();
+    const bool isMoved = rename(copy.path().c_str(), kept.c_str()) == 0;
+    report.lines.push_back((isMoved ? kept : copy.path().string()) + " holds a file that another program put under " +
+                           target.string() + " while another file came there too, as the game saved to it.");
+}
+
 /// Swaps the copy with the file under the name, and keeps the swap only where what came out is the original, which
-/// the copy then removes. Another program's file goes back under the name, if the copy is still there.
+/// the copy then removes. Another program's file goes back under the name, if the copy is still there. Returns whether
+/// the copy is in place. Once the names are swapped nothing throws, so that the copy is never in place unknown.
 bool swapIn(PartFile& copy, const fs::path& target, const Original& original, Report& report) {
+    const auto isOriginalUnder = [&](const fs::path& name) {
+        try {
+            return original.isUnder(name);
+        } catch (const std::exception&) {
+            return false; // which cannot be told, and so is taken for another program's file
+        }
+    };
     if (renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL && errno != ENOSYS)
             throw std::runtime_error(std::strerror(errno));
         // A file system that cannot swap two names: the check comes just before a plain rename.
-        if (!original.isUnder(target))
+        if (!isOriginalUnder(target))
             return false;
         copy.putInPlace();
         return true;
     }
-    if (original.isUnder(copy.path()))
+    if (isOriginalUnder(copy.path())) {
+        copy.removeAtEnd(original.identity.device, original.identity.inode);
         return true;
-    const std::optional<Identity> named = Identity::of(target);
-    if (named && named->isSameFile(Identity::of(copy.file().descriptor())) &&
-        renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
-        return false;
-    // Two other programs' files came one after the other: the first is kept beside the second.
-    copy.handOn();
-    const std::string kept = freeNameBeside(target, ".displaced");
-    if (rename(copy.path().c_str(), kept.c_str()) == 0)
-        report.lines.push_back(kept + " holds a file that another program put under " + target.string() +
-                               " while another put one there too, as the game saved to it.");
-    return false;
+    }
+    struct stat ours {};
+    fstat(copy.file().descriptor(), &ours);
+    const auto holdsCopy = [&](const fs::path& name) {
+        struct stat status {};
+        return stat(name.c_str(), &status) == 0 && status.st_dev == ours.st_dev && status.st_ino == ours.st_ino;
+    };
+    if (holdsCopy(target) && renameat2(AT_FDCWD, copy.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0 &&
+        holdsCopy(copy.path()))
+        return false; // and the copy, back under its own name, goes with the object
+    // Another program's file is under the copy's name: the first of two that came one after the other, or one that
+    // came in the moment before the swap back.
+    keepAside(copy, target, report);
+    return holdsCopy(target);
 }
 
 /// Puts the copy under the name, where nothing came there meanwhile.
@@ -441,7 +472,7 @@ bool placeNew(PartFile& copy, const fs::path& target) {
 /// One attempt at a write, as described in the header. Returns the file as it left it, or nothing where another file
 /// came in its way, which the next attempt takes up. `last` is kept up with what it comes to know of the file.
 std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change> changes, Snapshot& last, Gate& gate,
-                                    Report& report) {
+                                    Report& report, std::optional<Snapshot>& placed) {
     const fs::path target = targetOf(file);
     fs::create_directories(target.parent_path());
     removePartsLeftByTheDead(target);
@@ -491,8 +522,14 @@ std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change
         [[maybe_unused]] const int owned = fchown(copy.file().descriptor(), status.st_uid, status.st_gid);
         fchmod(copy.file().descriptor(), status.st_mode & 07777);
         original->digest = digestOf(original->file.descriptor(), &copy.file());
+        if (placed && original->identity.isSameFile(*placed->identity) && original->digest == placed->digest) {
+            report.placed = target;
+            return Snapshot{original->identity, placed->digest, placed->values}; // the changes are in it already
+        }
     }
-    Values values;
+    if (!original && holdsChanges(beside(target, "-journal"), 0))
+        throw Damaged("it is missing, beside a -journal that holds changes");
+    Values values, before;
     {
         Database edited(copy.path(), "mode=rw");
         edited.run("PRAGMA journal_mode = OFF"); // the copy is nobody else's until it is in place
@@ -506,6 +543,7 @@ std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change
             report.seen = last;
         }
         values = stored.empty() ? last.values : stored;
+        before = values;
         for (const Change& change : changes)
             change.applyTo(values);
         edited.run("BEGIN");
@@ -522,7 +560,8 @@ std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change
     // Where the name no longer leads to the new file, another came at that very moment, or the link was turned to
     // another: the changes are made again on top of it.
     if (const std::optional<Identity> named = Identity::of(file); !named || !named->isSameFile(written)) {
-        last = {written, digest, values};
+        last = {written, digest, before}; // what the file held without this write's changes
+        placed = Snapshot{written, digest, values};
         return std::nullopt;
     }
     entry.done();
@@ -628,13 +667,14 @@ Report look(const fs::path& file, const Snapshot& seen) {
 Report write(const fs::path& file, std::span<const Change> changes, const Snapshot& seen, Gate& gate) {
     Report report;
     Snapshot last = seen;
+    std::optional<Snapshot> placed;
     try {
         bool isSetAside = false;
         for (int round = 0;; ++round) {
             if (round == mostRounds)
                 throw std::runtime_error(file.string() + " kept changing as the game saved to it");
             try {
-                if (std::optional<Snapshot> written = replaceOnce(file, changes, last, gate, report)) {
+                if (std::optional<Snapshot> written = replaceOnce(file, changes, last, gate, report, placed)) {
                     report.seen = std::move(written);
                     return report;
                 }

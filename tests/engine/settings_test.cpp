@@ -366,6 +366,67 @@ TEST_F(SettingsStore, AWriteThatTheEndCallsOffNeverLandsAfterIt) {
     EXPECT_THAT(rows(), ElementsAre("coins=1"));
 }
 
+TEST_F(SettingsStore, WhatTheStartCouldNotReadIsNeverWrittenOver) {
+    open().setInteger("coins", 7000);
+    const fs::path beside = file.string() + "-journal";
+    mkfifo(beside.c_str(), 0644);
+    {
+        Settings store = open();
+        EXPECT_EQ(store.integer("coins"), 0);
+        store.setInteger("coins", 500); // as a first run would
+        store.flush();
+        fs::remove(beside);
+        store.setInteger("stars", 1);
+        store.flush();
+        store.waitUntilWritten();
+    }
+    EXPECT_THAT(rows(), ElementsAre("coins=7000"));
+    EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(beside.string() + " is not a regular file")));
+}
+
+TEST_F(SettingsStore, AJournalLeftWhereNoFileIsIsSetAsideAndNeverPlayedBackOverTheNewOne) {
+    open().setInteger("coins", 100);
+    // Another program is killed in mid-write, and the file is moved away from beside its journal.
+    const pid_t killed = fork();
+    if (killed == 0) {
+        sqlite3* connection = nullptr;
+        sqlite3_open(file.c_str(), &connection);
+        sqlite3_exec(connection,
+                     "PRAGMA cache_size = 1; BEGIN; UPDATE settings SET value = 9 WHERE key = 'coins';"
+                     "CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                     "i < 200) INSERT INTO filler SELECT randomblob(1000) FROM n",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    waitpid(killed, nullptr, 0);
+    fs::rename(file, temporary.path() / "moved.db");
+    ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+    for (const int round : {1, 2}) {
+        Settings store = open();
+        store.add("coins", 5);
+        store.setInteger(formatted("round %d", round), 1);
+    }
+    EXPECT_THAT(rows(), ElementsAre("coins=10", "round 1=1", "round 2=1"));
+    EXPECT_TRUE(fs::exists(file.string() + ".damaged-journal"));
+    EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr("beside a -journal that holds changes")));
+}
+
+TEST_F(SettingsStore, ALinkToAFileNotThereYetIsWrittenWhereItLeads) {
+    for (const bool isRelative : {false, true}) {
+        SCOPED_TRACE(isRelative ? "a relative link" : "an absolute link");
+        fs::remove_all(directory);
+        fs::remove_all(temporary.path() / "synced");
+        fs::create_directories(directory);
+        fs::create_directories(temporary.path() / "synced");
+        const fs::path target = temporary.path() / "synced" / "settings.db";
+        fs::create_symlink(isRelative ? fs::relative(target, directory) : target, file);
+        open().setInteger("coins", 500);
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_THAT(rows(), ElementsAre("coins=500"));
+    }
+    EXPECT_THAT(journal.lines(), IsEmpty());
+}
+
 TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {
     fs::create_directories(file);
     for (const fs::path& place : {directory, fs::path("/dev/null/lumora")}) {
