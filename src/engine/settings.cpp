@@ -8,7 +8,6 @@
 #include <cassert>
 #include <map>
 #include <ranges>
-#include <system_error>
 #include <thread>
 
 namespace lumora {
@@ -187,7 +186,7 @@ bool Settings::start(State state, Visit visit, bool mayBlock) {
     };
     try {
         std::thread(run).detach();
-    } catch (const std::system_error& error) {
+    } catch (const std::exception& error) { // as std::system_error, or std::bad_alloc for the thread's own state
         if (!mayBlock) {
             if (state == State::Writing) {
                 logTrouble(

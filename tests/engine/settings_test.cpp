@@ -1,5 +1,6 @@
 // The settings file: what is in it and when, and what happens when it cannot be read or written.
 #include "engine/engine_fixture.h"
+#include "support/after_swap.h"
 #include "support/lock_holder.h"
 #include "support/size_limit.h"
 #include "support/slow_disk.h"
@@ -425,6 +426,43 @@ TEST_F(SettingsStore, ALinkToAFileNotThereYetIsWrittenWhereItLeads) {
         EXPECT_THAT(rows(), ElementsAre("coins=500"));
     }
     EXPECT_THAT(journal.lines(), IsEmpty());
+}
+
+/// Where the next swap's action acts.
+fs::path swapped;
+
+TEST_F(SettingsStore, WhatAnotherProgramDoesTheMomentAfterAWriteSwapsItsFileInLeavesTheChangesMadeOnce) {
+    const struct {
+        const char* name;
+        void (*action)();
+        const char* logged;
+    } cases[]{
+        {"the file removed", [] { fs::remove(swapped); }, "was removed"},
+        {"an empty file renamed over it",
+         [] {
+             std::ofstream(swapped.string() + ".empty");
+             fs::rename(swapped.string() + ".empty", swapped);
+         },
+         "was replaced by another file"},
+    };
+    swapped = file;
+    for (const auto& [name, action, logged] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(directory);
+        journal.events.clear();
+        open().setInteger("coins", 100);
+        {
+            Settings store = open();
+            after_next_swap(action);
+            store.add("coins", 5);
+            store.flush();
+            store.waitUntilWritten();
+            EXPECT_EQ(store.integer("coins"), 105);
+        }
+        EXPECT_THAT(rows(), ElementsAre("coins=105"));
+        EXPECT_THAT(journal.lines(), ElementsAre(HasSubstr(logged)));
+        EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db")));
+    }
 }
 
 TEST_F(SettingsStore, AnUnusablePlaceIsLoggedOnceAndPlayGoesOnFromMemory) {
