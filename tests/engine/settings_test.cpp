@@ -153,8 +153,10 @@ TEST_F(SettingsStoreDeathTest, AKillInMidFlushLeavesAllOfItOrNone) {
         EXPECT_EXIT(dieWhileFlushing(afterBytes), testing::KilledBySignal(SIGKILL), "");
         EXPECT_EQ(open().integer("key number 0"), 2);
         EXPECT_THAT(query("SELECT count(*) FROM settings WHERE value = 2"), ElementsAre("600"));
-        open().setInteger("later", 1);
-        EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db"))) << "what the dead copy was writing is gone";
+        if (afterBytes == 13000) { // the last, since a write's thread may outlive the store, and no fork may meet it
+            open().setInteger("later", 1);
+            EXPECT_THAT(folder(), ElementsAre(testing::Key("settings.db"))) << "what the dead copy wrote is gone";
+        }
         fs::remove_all(directory);
     }
     EXPECT_THAT(journal.lines(), IsEmpty());
