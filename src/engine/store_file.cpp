@@ -43,6 +43,11 @@ constexpr milliseconds settleTime(1000);
 /// Where a write was called off by the end of the run.
 struct CalledOffError {};
 
+/// A lock held on a file that another program has been at since the game saw it last: what() is the whole line.
+struct LockedAfterAChange : Locked {
+    using Locked::Locked;
+};
+
 fs::path beside(const fs::path& file, const char* suffix) {
     return file.string() + suffix;
 }
@@ -331,6 +336,14 @@ std::string whatHappened(const fs::path& file, const std::optional<Identity>& no
     return file.string() + " " + what + " while the game ran";
 }
 
+/// Throws LockedAfterAChange where the file is not the one the game saw last, and Locked otherwise.
+[[noreturn]] void throwLocked(const fs::path& file, const Snapshot& seen, const Locked& locked) {
+    if (const std::optional<Identity> now = Identity::of(file); now != seen.identity)
+        throw LockedAfterAChange(whatHappened(file, now, seen) + ", and another program holds it locked; the game "
+                                                                 "takes it up as soon as it can be read.");
+    throw locked;
+}
+
 std::string takenUp(const fs::path& file, const std::optional<Identity>& now, const Snapshot& seen,
                     const Values& holds) {
     return whatHappened(file, now, seen) + "; the game goes on with " +
@@ -501,10 +514,8 @@ std::optional<Snapshot> replaceOnce(const fs::path& file, std::span<const Change
         lock.emplace(target, "mode=rw", lockPatienceMs);
         try {
             lock->run("BEGIN IMMEDIATE");
-        } catch (const Locked&) {
-            if (const std::optional<Identity> now = Identity::of(file); now != last.identity)
-                throw Locked(whatHappened(file, now, last) + ", and another program holds it locked");
-            throw;
+        } catch (const Locked& locked) {
+            throwLocked(file, last, locked);
         }
         if (lock->answerTo("PRAGMA journal_mode") == "wal")
             throw KeptOpen("it is kept open in write-ahead-log mode");
@@ -653,11 +664,14 @@ Report look(const fs::path& file, const Snapshot& seen) {
         if (now.values.empty())
             now.values = seen.values;
         report.seen = std::move(now);
-    } catch (const Locked&) {
+    } catch (const Locked& locked) {
         report.outcome = Report::HeldLocked;
-        if (const std::optional<Identity> now = Identity::of(file); now != seen.identity)
-            report.trouble = whatHappened(file, now, seen) +
-                             ", and another program holds it locked; the game takes it up as soon as it can be read.";
+        try {
+            throwLocked(file, seen, locked);
+        } catch (const LockedAfterAChange& change) {
+            report.trouble = change.what();
+        } catch (const Locked&) {
+        }
     } catch (const std::exception&) {
         report.seen = {Identity::of(file), seen.digest, seen.values};
     }
@@ -691,12 +705,12 @@ Report write(const fs::path& file, std::span<const Change> changes, const Snapsh
         }
     } catch (const CalledOffError&) {
         report.outcome = Report::CalledOff;
+    } catch (const LockedAfterAChange& change) {
+        report.outcome = Report::HeldLocked;
+        report.trouble = change.what();
     } catch (const Locked& lock) {
         report.outcome = Report::HeldLocked;
-        report.trouble =
-            std::string_view(lock.what()).ends_with("holds it locked")
-                ? lock.what() + std::string("; the game takes it up as soon as it can be read.")
-                : "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what();
+        report.trouble = "Progress cannot be saved for now, because " + file.string() + " is locked: " + lock.what();
     } catch (const KeptOpen&) {
         report.outcome = Report::HeldLocked;
         report.trouble = "Progress cannot be saved for now, because another program keeps " + file.string() +

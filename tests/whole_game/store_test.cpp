@@ -224,6 +224,12 @@ protected:
         return storedIn(file());
     }
 
+    /// Until a write waits for the disk that the test holds, for five seconds at most.
+    static void waitForAHeldWrite() {
+        for (int wait = 0; wait < 5000 && slow_disk_waiting() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     Names logged(std::string_view part) {
         Names lines;
         for (const std::string& line : events(EventType::Log)) {
@@ -551,8 +557,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              waitForTheWrites();
              slow_disk_hold(1); // and so SQLite's own writes, in this process too
              earnAVideo();
-             for (int wait = 0; wait < 5000 && slow_disk_waiting() == 0; ++wait)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             waitForAHeldWrite();
              EXPECT_GT(slow_disk_waiting(), 0) << "the write waits for the disk";
              fs::create_symlink(second, elsewhere.path() / "link");
              fs::rename(elsewhere.path() / "link", file());
@@ -599,8 +604,7 @@ TEST_F(StoreUnderPlay, WhatAnotherProgramDoesBetweenTwoWritesIsKeptAndThePlayers
              startLevel(poolArea, 1);
              slow_disk_hold(1);
              bank(10);
-             for (int wait = 0; wait < 5000 && slow_disk_waiting() == 0; ++wait)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             waitForAHeldWrite();
              EXPECT_GT(slow_disk_waiting(), 0) << "a write waits for the disk";
              bank(60);
              const bool isWriteHeld = slow_disk_waiting() > 0;
